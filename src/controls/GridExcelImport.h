@@ -1,0 +1,25 @@
+#pragma once
+// Imports the active sheet of a workbook file into a grid of text cells.
+#include <string>
+
+#include "controls/Grids.h"
+#include "workbook/Workbook.h"
+
+class TAdvGridExcelImport : public TObject {
+public:
+    explicit TAdvGridExcelImport(std::string name) : Name(std::move(name)) {}
+    std::string Name;
+    TAdvStringGrid* Grid = nullptr;
+    int GridStartRow = 0;
+    int GridStartCol = 0;
+
+    // Reads the whole file, then fills the grid; every failure is raised before the grid is
+    // touched. The file is opened for reading only and closed in every case.
+    void Import(const std::string& fileName);
+    // The filling step alone, for a workbook already read.
+    void Fill(const wb::Sheet& sheet);
+};
+
+// A cell's text as the table holds it: every line break (CR LF, CR or LF) as CR LF, then
+// U+0000 to U+0020 removed from both ends.
+std::string ImportCellText(std::string_view text);

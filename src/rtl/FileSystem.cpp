@@ -1,0 +1,63 @@
+#include "rtl/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "rtl/Exceptions.h"
+
+namespace rtl {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool FileExists(const std::string& name) {
+    struct stat st {};
+    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& name) {
+    return !name.empty() && name.back() == '/' ? name : name + '/';
+}
+
+std::vector<std::byte> ReadWholeFile(const std::string& name) {
+    auto fail = [&](int err) { return EFOpenError(ExpandFileName(name), SysErrorMessage(err)); };
+    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) throw fail(errno);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) throw fail(errno);
+    if (S_ISDIR(st.st_mode)) throw fail(EISDIR);
+
+    std::vector<std::byte> data;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    std::byte buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fail(errno);
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buf, buf + n);
+    }
+    return data;
+}
+
+}  // namespace rtl
