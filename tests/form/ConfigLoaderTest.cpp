@@ -23,6 +23,8 @@ protected:
         t.SetCells(0, 1, "Label6.Caption");
         for (int c = 1; c <= 3; ++c) t.SetCells(c, 1, "status " + std::to_string(c));
     }
+    template <class Cases>
+    void RunCases(const Cases& cases);
     TempCurrentDir dir;
 };
 
@@ -98,6 +100,17 @@ struct FileCase {
     std::function<void(const TForm1&)> check;
 };
 
+template <class Cases>
+void ConfigLoader::RunCases(const Cases& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Load(c.bytes);
+        c.check(*form);
+        TearDown();
+    }
+}
+
 TEST_F(ConfigLoader, LinesAreMatchedAtTheirStartExactly) {
     const FileCase cases[] = {
         {"first line never examined", "Prefix=AA\r\nByDay=YES\r\n",
@@ -153,13 +166,7 @@ TEST_F(ConfigLoader, LinesAreMatchedAtTheirStartExactly) {
              EXPECT_EQ(f.RadioGroup1.ItemIndex(), 0);
          }},
     };
-    for (const FileCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        Load(c.bytes);
-        c.check(*form);
-        TearDown();
-    }
+    RunCases(cases);
 }
 
 TEST_F(ConfigLoader, CountLineLaysOutTheGridBeforeFoldersAreTaken) {
@@ -204,13 +211,7 @@ TEST_F(ConfigLoader, CountLineLaysOutTheGridBeforeFoldersAreTaken) {
              EXPECT_EQ(f.Com_Grid.RowCount(), 3);
          }},
     };
-    for (const FileCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp();
-        Load(c.bytes);
-        c.check(*form);
-        TearDown();
-    }
+    RunCases(cases);
 }
 
 TEST_F(ConfigLoader, CountPassPausesOncePerPositiveCountLine) {
