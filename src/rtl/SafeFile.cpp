@@ -31,7 +31,7 @@ std::string TempNameFor(const std::string& target) {
 
 // The temporary file under construction; removed unless it has been moved to its target.
 class TempFile {
-public:
+  public:
     explicit TempFile(const std::string& target) {
         for (int attempt = 0; fd_ < 0; ++attempt) {
             path_ = TempNameFor(target);
@@ -72,7 +72,7 @@ public:
         path_.clear();
     }
 
-private:
+  private:
     int fd_ = -1;
     std::string path_;
 };

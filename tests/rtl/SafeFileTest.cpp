@@ -12,10 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FolderNames;
-using testsupport::ReadBytes;
-using testsupport::WriteBytes;
-using Names = std::vector<std::string>;
+using namespace testsupport;
 
 std::span<const std::byte> AsBytes(std::string_view text) {
     return std::as_bytes(std::span<const char>(text.data(), text.size()));
@@ -28,9 +25,11 @@ struct RenameWay {
 
 // The fallback is run directly too: the file systems the tests run on support renameat2.
 class Renames : public testing::TestWithParam<RenameWay> {
-protected:
-    testsupport::TempCwd cwd_;
-    bool Rename(const std::string& from, const std::string& to) { return GetParam().rename(from, to); }
+  protected:
+    TempCwd cwd_;
+    bool Rename(const std::string& from, const std::string& to) {
+        return GetParam().rename(from, to);
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(BothWays, Renames,
@@ -76,8 +75,8 @@ TEST_P(Renames, MissingSourceFails) {
 }
 
 class WriteNewFile : public testing::Test {
-protected:
-    testsupport::TempCwd cwd_;
+  protected:
+    TempCwd cwd_;
 };
 
 TEST_F(WriteNewFile, HoldsExactlyTheBytes) {
@@ -124,7 +123,7 @@ TEST_F(WriteNewFile, LeavesWhatAlreadyBearsTheNameAndNoTemporaryFile) {
 
 TEST_F(WriteNewFile, AFailedWriteLeavesNothingBehind) {
     {
-        testsupport::ScopedFileSizeLimit limit(4096);
+        ScopedFileSizeLimit limit(4096);
         EXPECT_THROW(rtl::WriteNewFile("config.ini", AsBytes(std::string(10000, 'x'))),
                      rtl::Exception);
     }
@@ -132,7 +131,7 @@ TEST_F(WriteNewFile, AFailedWriteLeavesNothingBehind) {
 }
 
 TEST(WriteNewFileWhereNothingCanBeCreated, RaisesAndLeavesNothing) {
-    testsupport::ScopedCwd cwd("/proc");
+    ScopedCwd cwd("/proc");
     EXPECT_THROW(rtl::WriteNewFile("config.ini", AsBytes("x")), rtl::Exception);
     EXPECT_FALSE(fs::exists("config.ini"));
     for (const auto& name : FolderNames())

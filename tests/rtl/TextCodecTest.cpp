@@ -13,7 +13,9 @@ std::vector<std::byte> Bytes(std::string_view raw) {
     return out;
 }
 
-std::string Decode(std::string_view raw) { return rtl::DecodeText(Bytes(raw)); }
+std::string Decode(std::string_view raw) {
+    return rtl::DecodeText(Bytes(raw));
+}
 
 std::string Encode(std::string_view utf8) {
     auto bytes = rtl::EncodeAnsi(utf8);
@@ -32,12 +34,14 @@ TEST(EncodeAnsi, WindowsCodePageWithoutSignature) {
         {"empty", "", ""},
         {"Latin-1 letter", "é", "\xE9"},
         {"euro sign", "€", "\x80"},
-        {"other 0x80-0x9F signs", "‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ", "\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F"},
+        {"other 0x80-0x9F signs", "‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ",
+         "\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A"
+         "\x9B\x9C\x9E\x9F"},
         {"upper half", "ÿ\u00A0ÀÆ×", "\xFF\xA0\xC0\xC6\xD7"},
-        {"nearest equivalent", "Łódź ő ‐", "L\xF3" "dz o -"},
+        {"nearest equivalent", "Łóż ő ‐", "L\xF3z o -"},
         {"no equivalent", "a中b", "a?b"},
         {"no equivalent, outside the basic plane", "x😀y", "x?y"},
-        {"malformed UTF-8", "a\xFF" "b\xC3", "a?b?"},
+        {"malformed UTF-8", "z\xFFy\xC3", "z?y?"},
     };
     for (const auto& c : cases) EXPECT_EQ(Encode(c.input), c.expected) << c.what;
 }
@@ -56,7 +60,8 @@ TEST(DecodeText, WithoutSignatureIsWindowsCodePage) {
         {"ASCII", "Language=fr\r\n", "Language=fr\r\n"},
         {"empty", "", ""},
         {"letters and signs", "\xE9\x80\x85\xFF", "é€…ÿ"},
-        {"undefined bytes become controls", "\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},
+        {"undefined bytes become controls", "\x81\x8D\x8F\x90\x9D",
+         "\u0081\u008D\u008F\u0090\u009D"},
         {"half a UTF-8 signature", "\xEF\xBB", "ï»"},
         {"UTF-8 without signature", "\xC3\xA9", "Ã©"},
     };
@@ -74,9 +79,9 @@ TEST(DecodeText, EveryDefinedByteComesBackOnSaving) {
 
 TEST(DecodeText, SignatureChoosesTheEncodingAndIsDropped) {
     const Case cases[] = {
-        {"UTF-8", "\xEF\xBB\xBF" "A\xC3\xA9\xE2\x82\xAC", "Aé€"},
+        {"UTF-8", "\xEF\xBB\xBFZ\xC3\xA9\xE2\x82\xAC", "Zé€"},
         {"UTF-8 signature only", "\xEF\xBB\xBF", ""},
-        {"UTF-16 LE", std::string("\xFF\xFE" "A\0\xE9\0\xAC\x20", 8), "Aé€"},
+        {"UTF-16 LE", std::string("\xFF\xFEZ\0\xE9\0\xAC\x20", 8), "Zé€"},
         {"UTF-16 BE", std::string("\xFE\xFF\0A\0\xE9\x20\xAC", 8), "Aé€"},
         {"UTF-16 LE surrogate pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "😀"},
     };
@@ -85,13 +90,14 @@ TEST(DecodeText, SignatureChoosesTheEncodingAndIsDropped) {
 
 TEST(DecodeText, InvalidSequencesBecomeReplacementAndDecodingGoesOn) {
     const Case cases[] = {
-        {"UTF-8 stray byte", "\xEF\xBB\xBF" "a\xFF" "b", "a\uFFFDb"},
-        {"UTF-8 lone continuation", "\xEF\xBB\xBF" "a\x80" "b", "a\uFFFDb"},
-        {"UTF-8 encoded surrogate", "\xEF\xBB\xBF" "a\xED\xA0\x80" "b", "a\uFFFD\uFFFD\uFFFDb"},
-        {"UTF-8 cut at the end", "\xEF\xBB\xBF" "a\xE2\x82", "a\uFFFD"},
-        {"UTF-16 lone low surrogate", std::string("\xFF\xFE" "a\0\x00\xDC" "b\0", 8), "a\uFFFDb"},
-        {"UTF-16 high surrogate without its pair", std::string("\xFF\xFE" "a\0\x3D\xD8" "b\0", 8), "a\uFFFDb"},
-        {"UTF-16 odd byte at the end", std::string("\xFF\xFE" "a\0b", 5), "a\uFFFD"},
+        {"UTF-8 stray byte", "\xEF\xBB\xBFz\xFFy", "z\uFFFDy"},
+        {"UTF-8 lone continuation", "\xEF\xBB\xBFz\x80y", "z\uFFFDy"},
+        {"UTF-8 encoded surrogate", "\xEF\xBB\xBFz\xED\xA0\x80y", "z\uFFFD\uFFFD\uFFFDy"},
+        {"UTF-8 cut at the end", "\xEF\xBB\xBFz\xE2\x82", "z\uFFFD"},
+        {"UTF-16 lone low surrogate", std::string("\xFF\xFEz\0\x00\xDCy\0", 8), "z\uFFFDy"},
+        {"UTF-16 high surrogate without its pair", std::string("\xFF\xFEz\0\x3D\xD8y\0", 8),
+         "z\uFFFDy"},
+        {"UTF-16 odd byte at the end", std::string("\xFF\xFEz\0y", 5), "z\uFFFD"},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.input), c.expected) << c.what;
 }

@@ -18,7 +18,7 @@ namespace testsupport {
 
 // Makes `folder` the current directory until destroyed, then restores the previous one.
 class ScopedCwd {
-public:
+  public:
     explicit ScopedCwd(const std::filesystem::path& folder)
         : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
@@ -30,13 +30,13 @@ public:
     ScopedCwd(const ScopedCwd&) = delete;
     ScopedCwd& operator=(const ScopedCwd&) = delete;
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 
 // A new empty folder, the current directory while it lives; removed with its content after.
 class TempCwd {
-public:
+  public:
     TempCwd() : folder_(MakeFolder()), cwd_(folder_) {}
     ~TempCwd() {
         std::error_code ec;
@@ -46,20 +46,23 @@ public:
     TempCwd& operator=(const TempCwd&) = delete;
     const std::filesystem::path& Folder() const { return folder_; }
 
-private:
+  private:
     static std::filesystem::path MakeFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::filesystem::filesystem_error(
-            "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
+        if (!::mkdtemp(pattern.data()))
+            throw std::filesystem::filesystem_error(
+                "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
         return pattern;
     }
     std::filesystem::path folder_;
     ScopedCwd cwd_;
 };
 
+using Names = std::vector<std::string>;
+
 // Names in the current directory, sorted.
-inline std::vector<std::string> FolderNames(const std::filesystem::path& folder = ".") {
-    std::vector<std::string> names;
+inline Names FolderNames(const std::filesystem::path& folder = ".") {
+    Names names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -81,7 +84,7 @@ inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes
 // Files of this process cannot grow beyond `bytes` while it lives: a write past the limit fails
 // with EFBIG, which no permission (not even root's) overrides.
 class ScopedFileSizeLimit {
-public:
+  public:
     explicit ScopedFileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &previous_);
         previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
@@ -96,7 +99,7 @@ public:
     ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit previous_{};
     sighandler_t previousHandler_;
 };
