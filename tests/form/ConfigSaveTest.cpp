@@ -8,7 +8,9 @@
 
 #include "form/Unit1.h"
 #include "rtl/SysUtils.h"
-#include "support/TempFolder.h"
+#include "support/FileTestTools.h"
+#include "support/FormFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -24,41 +26,33 @@ rtl::TDateTime At(int hour, int minute, int second, int millisecond = 0) {
     return {2026, 2, 3, hour, minute, second, millisecond};
 }
 
-// A fresh window in an empty current directory, with the clock fixed, the pause recorded
-// instead of waited and the message boxes recorded instead of shown.
-class ConfigSave : public testing::Test {
+// A fresh window in an empty current directory, with the clock fixed.
+class ConfigSave : public FormFixture {
   protected:
-    ConfigSave() {
-        Unit1Initialization();
+    void SetUp() override {
+        FormFixture::SetUp();
         rtl::SetNowFunc([this] { return now_; });
-        rtl::SetSleepFunc([this](unsigned ms) { pauses_.push_back(ms); });
-        SetMessageBoxFunc([this](TMsgKind, const std::string&, const std::string& text) {
-            messages_.push_back(text);
-            if (text == failingBox_) throw std::runtime_error("the box could not be shown");
-        });
-        form_ = std::make_unique<TForm1>();
     }
-    ~ConfigSave() override {
-        form_.reset();
-        SetMessageBoxFunc({});
-        rtl::SetSleepFunc({});
+    void TearDown() override {
         rtl::SetNowFunc({});
-        Unit1Initialization();
+        FormFixture::TearDown();
     }
 
     // The user's save of `preview` at `when`.
     void Save(std::string_view preview, rtl::TDateTime when = kFeb3At090507) {
         now_ = when;
-        form_->Memo2.UserSetText(preview);
-        form_->Button4.Click();
+        form->Memo2.UserSetText(preview);
+        form->Button4.Click();
     }
 
-    TempCwd cwd_;
-    std::unique_ptr<TForm1> form_;
+    Names Messages() const {
+        Names texts;
+        for (const auto& box : boxes) texts.push_back(box.text);
+        return texts;
+    }
+
+    TempCurrentDir cwd_;
     rtl::TDateTime now_ = kFeb3At090507;
-    std::vector<unsigned> pauses_;
-    std::vector<std::string> messages_;
-    std::string failingBox_;
 };
 
 TEST(NowInTS, FourteenDigitsOfTheLocalTimeOnA24HourClock) {
@@ -85,96 +79,98 @@ TEST(NowInTS, FourteenDigitsOfTheLocalTimeOnA24HourClock) {
 TEST_F(ConfigSave, WithoutPreviousFileWritesOnlyTheNewFile) {
     Save("[Main]\r\nLanguage=fr\r\n");
     EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
-    EXPECT_EQ(ReadBytes("config.ini"), "[Main]\r\nLanguage=fr\r\n");
-    EXPECT_EQ(messages_, (Names{kSaved}));
-    EXPECT_EQ(pauses_, (std::vector<unsigned>{500}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "[Main]\r\nLanguage=fr\r\n");
+    EXPECT_EQ(Messages(), (Names{kSaved}));
+    EXPECT_EQ(boxes[0].kind, TMsgKind::Information);
+    EXPECT_EQ(boxes[0].caption, app.Title);
+    EXPECT_EQ(pauses, (std::vector<unsigned>{500}));
     EXPECT_EQ(tempstr, "20260203090507");
 }
 
 TEST_F(ConfigSave, PreviousFileBecomesTheBackupUnchanged) {
     const std::string previous("[Main]\r\nImageDest=C:\\\xE9t\xE9\r\nno break\0\xFF", 31);
-    WriteBytes("config.ini", previous);
+    TempCurrentDir::Write("config.ini", previous);
     Save("[Main]\r\nLanguage=uk\r\n");
     EXPECT_EQ(FolderNames(), (Names{"config.ini", "config_20260203090507.txt"}));
-    EXPECT_EQ(ReadBytes("config_20260203090507.txt"), previous);
-    EXPECT_EQ(ReadBytes("config.ini"), "[Main]\r\nLanguage=uk\r\n");
-    EXPECT_EQ(messages_, (Names{kSaved}));
-    EXPECT_EQ(pauses_, (std::vector<unsigned>{500}));
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090507.txt"), previous);
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "[Main]\r\nLanguage=uk\r\n");
+    EXPECT_EQ(Messages(), (Names{kSaved}));
+    EXPECT_EQ(pauses, (std::vector<unsigned>{500}));
 }
 
 TEST_F(ConfigSave, BackupNameCarriesTheHourOfA24HourClock) {
-    WriteBytes("config.ini", "first");
+    TempCurrentDir::Write("config.ini", "first");
     Save("second", At(15, 4, 5));
     Save("third", At(0, 30, 0, 999));
     EXPECT_EQ(FolderNames(),
               (Names{"config.ini", "config_20260203003000.txt", "config_20260203150405.txt"}));
-    EXPECT_EQ(ReadBytes("config_20260203150405.txt"), "first");
-    EXPECT_EQ(ReadBytes("config_20260203003000.txt"), "second\r\n");
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203150405.txt"), "first");
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203003000.txt"), "second\r\n");
     EXPECT_EQ(tempstr, "20260203003000");
 }
 
 TEST_F(ConfigSave, EverySaveLeavesItsBackupAndTheNewestText) {
-    WriteBytes("config.ini", "before");
+    TempCurrentDir::Write("config.ini", "before");
     Save("one", At(10, 0, 0));
     Save("two", At(10, 0, 3));
     Save("three", At(10, 0, 9));
     EXPECT_EQ(FolderNames(), (Names{"config.ini", "config_20260203100000.txt",
                                     "config_20260203100003.txt", "config_20260203100009.txt"}));
-    EXPECT_EQ(ReadBytes("config_20260203100000.txt"), "before");
-    EXPECT_EQ(ReadBytes("config_20260203100003.txt"), "one\r\n");
-    EXPECT_EQ(ReadBytes("config_20260203100009.txt"), "two\r\n");
-    EXPECT_EQ(ReadBytes("config.ini"), "three\r\n");
-    EXPECT_EQ(messages_, (Names{kSaved, kSaved, kSaved}));
-    EXPECT_EQ(pauses_, (std::vector<unsigned>{500, 500, 500}));
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203100000.txt"), "before");
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203100003.txt"), "one\r\n");
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203100009.txt"), "two\r\n");
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "three\r\n");
+    EXPECT_EQ(Messages(), (Names{kSaved, kSaved, kSaved}));
+    EXPECT_EQ(pauses, (std::vector<unsigned>{500, 500, 500}));
 }
 
 TEST_F(ConfigSave, FolderNamedConfigIniIsLeftAlone) {
     fs::create_directory("config.ini");
-    WriteBytes("config.ini/inside.txt", "kept");
+    TempCurrentDir::Write("config.ini/inside.txt", "kept");
     Save("[Main]\r\n");
     EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
     EXPECT_EQ(FolderNames("config.ini"), (Names{"inside.txt"}));
-    EXPECT_EQ(ReadBytes("config.ini/inside.txt"), "kept");
-    EXPECT_EQ(messages_, (Names{kNotSaved}));
-    EXPECT_EQ(pauses_, (std::vector<unsigned>{500}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini/inside.txt"), "kept");
+    EXPECT_EQ(Messages(), (Names{kNotSaved}));
+    EXPECT_EQ(pauses, (std::vector<unsigned>{500}));
     EXPECT_EQ(tempstr, "20260203090507");
 }
 
 // The backup's name is taken: the previous file must not be lost, so nothing is written and
 // the save reports at once, without the pause that only precedes a write.
 TEST_F(ConfigSave, TakenBackupNameKeepsEveryFile) {
-    WriteBytes("config.ini", "before");
+    TempCurrentDir::Write("config.ini", "before");
     Save("first", At(9, 5, 7, 100));
     Save("second", At(9, 5, 7, 900));
     EXPECT_EQ(FolderNames(), (Names{"config.ini", "config_20260203090507.txt"}));
-    EXPECT_EQ(ReadBytes("config_20260203090507.txt"), "before");
-    EXPECT_EQ(ReadBytes("config.ini"), "first\r\n");
-    EXPECT_EQ(messages_, (Names{kSaved, kNotSaved}));
-    EXPECT_EQ(pauses_, (std::vector<unsigned>{500}));
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090507.txt"), "before");
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "first\r\n");
+    EXPECT_EQ(Messages(), (Names{kSaved, kNotSaved}));
+    EXPECT_EQ(pauses, (std::vector<unsigned>{500}));
 
     // A backup that was there before the run is just as safe.
-    WriteBytes("config_20260203090508.txt", "older backup");
+    TempCurrentDir::Write("config_20260203090508.txt", "older backup");
     Save("third", At(9, 5, 8));
-    EXPECT_EQ(ReadBytes("config_20260203090508.txt"), "older backup");
-    EXPECT_EQ(ReadBytes("config.ini"), "first\r\n");
-    EXPECT_EQ(messages_.back(), kNotSaved);
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090508.txt"), "older backup");
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "first\r\n");
+    EXPECT_EQ(Messages().back(), kNotSaved);
 
     Save("fourth", At(9, 5, 9));
-    EXPECT_EQ(ReadBytes("config_20260203090509.txt"), "first\r\n");
-    EXPECT_EQ(ReadBytes("config.ini"), "fourth\r\n");
-    EXPECT_EQ(messages_.back(), kSaved);
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090509.txt"), "first\r\n");
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "fourth\r\n");
+    EXPECT_EQ(Messages().back(), kSaved);
 }
 
 TEST_F(ConfigSave, FailedWriteLeavesTheBackupAndNoPartialFile) {
-    WriteBytes("config.ini", "before");
+    TempCurrentDir::Write("config.ini", "before");
     {
         ScopedFileSizeLimit limit(4096);
         Save(std::string(10000, 'x'));
     }
     EXPECT_EQ(FolderNames(), (Names{"config_20260203090507.txt"}));
-    EXPECT_EQ(ReadBytes("config_20260203090507.txt"), "before");
-    EXPECT_EQ(messages_, (Names{kNotSaved}));
-    EXPECT_EQ(pauses_, (std::vector<unsigned>{500}));
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090507.txt"), "before");
+    EXPECT_EQ(Messages(), (Names{kNotSaved}));
+    EXPECT_EQ(pauses, (std::vector<unsigned>{500}));
 }
 
 TEST_F(ConfigSave, FolderRefusingNewFilesReportsTheFailure) {
@@ -185,13 +181,17 @@ TEST_F(ConfigSave, FolderRefusingNewFilesReportsTheFailure) {
         EXPECT_EQ(name.find("config.ini"), std::string::npos) << name;
         EXPECT_NE(name.rfind("config_", 0), 0u) << name;
     }
-    EXPECT_EQ(messages_, (Names{kNotSaved}));
+    EXPECT_EQ(Messages(), (Names{kNotSaved}));
 }
 
 TEST_F(ConfigSave, FailureOfTheSuccessBoxCountsAsAFailedSave) {
-    failingBox_ = kSaved;
+    Names shown;
+    SetMessageBoxFunc([&](TMsgKind, const std::string&, const std::string& text) {
+        shown.push_back(text);
+        if (text == kSaved) throw std::runtime_error("the box could not be shown");
+    });
     Save("[Main]\r\n");
-    EXPECT_EQ(messages_, (Names{kSaved, kNotSaved}));
+    EXPECT_EQ(shown, (Names{kSaved, kNotSaved}));
 }
 
 TEST_F(ConfigSave, BytesOnDisk) {
@@ -212,9 +212,9 @@ TEST_F(ConfigSave, BytesOnDisk) {
     for (const auto& c : cases) {
         fs::remove("config.ini");
         Save(c.preview, At(11, 0, second++));
-        EXPECT_EQ(ReadBytes("config.ini"), c.expected) << c.what;
+        EXPECT_EQ(TempCurrentDir::Read("config.ini"), c.expected) << c.what;
     }
-    EXPECT_EQ(messages_, Names(std::size(cases), kSaved));
+    EXPECT_EQ(Messages(), Names(std::size(cases), kSaved));
 }
 
 // Records every change a control reports to its view.
@@ -232,19 +232,19 @@ void AttachToAll(TWinControl& container, ChangeRecorder& recorder) {
 }
 
 TEST_F(ConfigSave, TheWindowStaysAsItWas) {
-    form_->Memo2.UserSetText("[Main]\r\nLanguage=nl\r\n");
-    form_->Button4.SetVisible(true);
-    form_->Memo2.SetHeight(745);
+    form->Memo2.UserSetText("[Main]\r\nLanguage=nl\r\n");
+    form->Button4.SetVisible(true);
+    form->Memo2.SetHeight(745);
     OK = true;
     n_instr = 2;
     ChangeRecorder recorder;
-    AttachToAll(*form_, recorder);
-    form_->Button4.Click();
-    ASSERT_EQ(messages_, (Names{kSaved}));
+    AttachToAll(*form, recorder);
+    form->Button4.Click();
+    ASSERT_EQ(Messages(), (Names{kSaved}));
     EXPECT_EQ(recorder.changes, 0);
-    EXPECT_EQ(form_->Memo2.Lines.Text(), "[Main]\r\nLanguage=nl\r\n");
-    EXPECT_TRUE(form_->Button4.Visible());
-    EXPECT_EQ(form_->Memo2.Height, 745);
+    EXPECT_EQ(form->Memo2.Lines.Text(), "[Main]\r\nLanguage=nl\r\n");
+    EXPECT_TRUE(form->Button4.Visible());
+    EXPECT_EQ(form->Memo2.Height, 745);
     EXPECT_TRUE(OK);
     EXPECT_EQ(n_instr, 2);
 }

@@ -7,7 +7,8 @@
 #include <filesystem>
 
 #include "rtl/Exceptions.h"
-#include "support/TempFolder.h"
+#include "support/FileTestTools.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct RenameWay {
 // The fallback is run directly too: the file systems the tests run on support renameat2.
 class Renames : public testing::TestWithParam<RenameWay> {
   protected:
-    TempCwd cwd_;
+    TempCurrentDir cwd_;
     bool Rename(const std::string& from, const std::string& to) {
         return GetParam().rename(from, to);
     }
@@ -41,18 +42,18 @@ INSTANTIATE_TEST_SUITE_P(BothWays, Renames,
 
 TEST_P(Renames, MovesTheFileItselfUnderTheNewName) {
     const std::string bytes("old\r\n\xE9\0\x80", 8);
-    WriteBytes("config.ini", bytes);
+    TempCurrentDir::Write("config.ini", bytes);
     ::chmod("config.ini", 0640);
     ASSERT_TRUE(Rename("config.ini", "config_20260203090507.txt"));
     EXPECT_EQ(FolderNames(), (Names{"config_20260203090507.txt"}));
-    EXPECT_EQ(ReadBytes("config_20260203090507.txt"), bytes);
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090507.txt"), bytes);
     EXPECT_EQ(fs::status("config_20260203090507.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_P(Renames, NeverReplacesWhatBearsTheNewName) {
-    WriteBytes("config.ini", "new");
-    WriteBytes("backup.txt", "older");
+    TempCurrentDir::Write("config.ini", "new");
+    TempCurrentDir::Write("backup.txt", "older");
     fs::create_directory("folder");
     fs::create_symlink("nowhere", "dangling");
     for (const char* taken : {"backup.txt", "folder", "dangling"}) {
@@ -61,8 +62,8 @@ TEST_P(Renames, NeverReplacesWhatBearsTheNewName) {
         EXPECT_EQ(errno, EEXIST) << taken;
     }
     EXPECT_EQ(FolderNames(), (Names{"backup.txt", "config.ini", "dangling", "folder"}));
-    EXPECT_EQ(ReadBytes("config.ini"), "new");
-    EXPECT_EQ(ReadBytes("backup.txt"), "older");
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "new");
+    EXPECT_EQ(TempCurrentDir::Read("backup.txt"), "older");
     EXPECT_TRUE(fs::is_empty("folder"));
     EXPECT_EQ(fs::read_symlink("dangling"), "nowhere");
 }
@@ -76,7 +77,7 @@ TEST_P(Renames, MissingSourceFails) {
 
 class WriteNewFile : public testing::Test {
   protected:
-    TempCwd cwd_;
+    TempCurrentDir cwd_;
 };
 
 TEST_F(WriteNewFile, HoldsExactlyTheBytes) {
@@ -86,7 +87,7 @@ TEST_F(WriteNewFile, HoldsExactlyTheBytes) {
     for (const auto& bytes : cases) {
         rtl::WriteNewFile("config.ini", AsBytes(bytes));
         EXPECT_EQ(FolderNames(), (Names{"config.ini"})) << bytes.size();
-        EXPECT_EQ(ReadBytes("config.ini"), bytes) << bytes.size();
+        EXPECT_EQ(TempCurrentDir::Read("config.ini"), bytes) << bytes.size();
         fs::remove("config.ini");
     }
 }
@@ -105,18 +106,18 @@ TEST_F(WriteNewFile, WritesIntoTheFolderOfTheName) {
     rtl::WriteNewFile("sub/config.ini", AsBytes("x"));
     EXPECT_EQ(FolderNames(), (Names{"sub"}));
     EXPECT_EQ(FolderNames("sub"), (Names{"config.ini"}));
-    EXPECT_EQ(ReadBytes("sub/config.ini"), "x");
+    EXPECT_EQ(TempCurrentDir::Read("sub/config.ini"), "x");
 }
 
 TEST_F(WriteNewFile, LeavesWhatAlreadyBearsTheNameAndNoTemporaryFile) {
-    WriteBytes("file", "previous");
+    TempCurrentDir::Write("file", "previous");
     fs::create_directory("folder");
-    WriteBytes("folder/inside", "kept");
+    TempCurrentDir::Write("folder/inside", "kept");
     fs::create_symlink("target", "dangling");
     for (const char* taken : {"file", "folder", "dangling"})
         EXPECT_THROW(rtl::WriteNewFile(taken, AsBytes("new")), rtl::Exception) << taken;
     EXPECT_EQ(FolderNames(), (Names{"dangling", "file", "folder"}));
-    EXPECT_EQ(ReadBytes("file"), "previous");
+    EXPECT_EQ(TempCurrentDir::Read("file"), "previous");
     EXPECT_EQ(FolderNames("folder"), (Names{"inside"}));
     EXPECT_EQ(fs::read_symlink("dangling"), "target");
 }

@@ -1,20 +1,18 @@
 #pragma once
-// Test helpers for code that works in the current directory.
+// What file tests need beyond a temporary current directory: another current directory, the
+// listing of a folder, and a write that fails even for root.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace testsupport {
+
+using Names = std::vector<std::string>;
 
 // Makes `folder` the current directory until destroyed, then restores the previous one.
 class ScopedCwd {
@@ -34,51 +32,13 @@ class ScopedCwd {
     std::filesystem::path previous_;
 };
 
-// A new empty folder, the current directory while it lives; removed with its content after.
-class TempCwd {
-  public:
-    TempCwd() : folder_(MakeFolder()), cwd_(folder_) {}
-    ~TempCwd() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    TempCwd(const TempCwd&) = delete;
-    TempCwd& operator=(const TempCwd&) = delete;
-    const std::filesystem::path& Folder() const { return folder_; }
-
-  private:
-    static std::filesystem::path MakeFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::filesystem::filesystem_error(
-                "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
-        return pattern;
-    }
-    std::filesystem::path folder_;
-    ScopedCwd cwd_;
-};
-
-using Names = std::vector<std::string>;
-
-// Names in the current directory, sorted.
+// Names in the folder, sorted.
 inline Names FolderNames(const std::filesystem::path& folder = ".") {
     Names names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-inline std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << file;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out) << "cannot write " << file;
 }
 
 // Files of this process cannot grow beyond `bytes` while it lives: a write past the limit fails
