@@ -1,0 +1,150 @@
+#include "workbook/Cfb.h"
+
+#include <gsf/gsf.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "rtl/Exceptions.h"
+
+namespace wb {
+
+namespace {
+
+// Nothing we read legitimately comes close; anything larger is a hostile size field.
+constexpr gsf_off_t kMaxStreamSize = gsf_off_t{256} * 1024 * 1024;
+
+constexpr std::array<unsigned char, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0,
+                                                     0xA1, 0xB1, 0x1A, 0xE1};
+
+struct GObjectUnref {
+    void operator()(void* object) const {
+        if (object) g_object_unref(object);
+    }
+};
+using InputPtr = std::unique_ptr<GsfInput, GObjectUnref>;
+using InfilePtr = std::unique_ptr<GsfInfile, GObjectUnref>;
+
+struct GErrorHolder {
+    GError* error = nullptr;
+    ~GErrorHolder() {
+        if (error) g_error_free(error);
+    }
+    std::string Text() const { return error && error->message ? error->message : "unknown error"; }
+};
+
+void InitGsfOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+}
+
+bool SameNameIgnoringCase(const char* a, std::string_view b) {
+    if (!a) return false;
+    const size_t len = std::strlen(a);
+    if (len != b.size()) return false;
+    return g_ascii_strncasecmp(a, b.data(), len) == 0;
+}
+
+// The child of `dir` named `name` (case ignored); null when there is none.
+InputPtr ChildByName(GsfInfile* dir, std::string_view name) {
+    const int count = gsf_infile_num_children(dir);
+    for (int i = 0; i < count; ++i) {
+        if (!SameNameIgnoringCase(gsf_infile_name_by_index(dir, i), name)) continue;
+        InputPtr child(gsf_infile_child_by_index(dir, i));
+        if (!child) {
+            throw rtl::EWorkbookDamaged("The compound file entry \"" + std::string(name) +
+                                        "\" cannot be opened: its sector chain is broken.");
+        }
+        return child;
+    }
+    return nullptr;
+}
+
+std::vector<std::byte> ReadAll(GsfInput* input, std::string_view name) {
+    const gsf_off_t size = gsf_input_size(input);
+    if (size < 0 || size > kMaxStreamSize) {
+        throw rtl::EWorkbookDamaged("The compound file stream \"" + std::string(name) +
+                                    "\" has an impossible size.");
+    }
+    std::vector<std::byte> out(static_cast<size_t>(size));
+    constexpr size_t kChunk = 64 * 1024;
+    size_t done = 0;
+    while (done < out.size()) {
+        const size_t n = std::min(kChunk, out.size() - done);
+        if (!gsf_input_read(input, n, reinterpret_cast<guint8*>(out.data() + done))) {
+            throw rtl::EWorkbookDamaged("The compound file stream \"" + std::string(name) +
+                                        "\" cannot be read: its sector chain is broken.");
+        }
+        done += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+struct CompoundFile::Impl {
+    InputPtr source;
+    InfilePtr root;
+};
+
+bool CompoundFile::HasSignature(std::span<const std::byte> data) {
+    if (data.size() < kSignature.size()) return false;
+    return std::equal(
+        kSignature.begin(), kSignature.end(), data.begin(),
+        [](unsigned char a, std::byte b) { return a == std::to_integer<unsigned char>(b); });
+}
+
+CompoundFile::CompoundFile(std::span<const std::byte> data) : impl_(std::make_unique<Impl>()) {
+    InitGsfOnce();
+    impl_->source.reset(gsf_input_memory_new(reinterpret_cast<const guint8*>(data.data()),
+                                             static_cast<gsf_off_t>(data.size()), FALSE));
+    if (!impl_->source) throw rtl::EWorkbookDamaged("The compound file cannot be opened.");
+    GErrorHolder err;
+    impl_->root.reset(gsf_infile_msole_new(impl_->source.get(), &err.error));
+    if (!impl_->root) {
+        throw rtl::EWorkbookDamaged("The compound file is damaged: " + err.Text());
+    }
+}
+
+CompoundFile::~CompoundFile() = default;
+
+std::vector<std::string> CompoundFile::RootNames() const {
+    std::vector<std::string> names;
+    const int count = gsf_infile_num_children(impl_->root.get());
+    for (int i = 0; i < count; ++i) {
+        const char* name = gsf_infile_name_by_index(impl_->root.get(), i);
+        names.emplace_back(name ? name : "");
+    }
+    return names;
+}
+
+std::optional<std::vector<std::byte>> CompoundFile::ReadStream(std::string_view name) const {
+    return ReadStream(std::vector<std::string>{std::string(name)});
+}
+
+std::optional<std::vector<std::byte>> CompoundFile::ReadStream(
+    const std::vector<std::string>& path) const {
+    if (path.empty()) return std::nullopt;
+    InputPtr holder;  // keeps the current storage alive while we descend
+    GsfInfile* dir = impl_->root.get();
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        InputPtr child = ChildByName(dir, path[i]);
+        if (!child || !GSF_IS_INFILE(child.get()) ||
+            gsf_infile_num_children(GSF_INFILE(child.get())) < 0) {
+            return std::nullopt;
+        }
+        holder = std::move(child);
+        dir = GSF_INFILE(holder.get());
+    }
+    InputPtr stream = ChildByName(dir, path.back());
+    if (!stream) return std::nullopt;
+    // A storage of that name is not a stream.
+    if (GSF_IS_INFILE(stream.get()) && gsf_infile_num_children(GSF_INFILE(stream.get())) >= 0) {
+        return std::nullopt;
+    }
+    return ReadAll(stream.get(), path.back());
+}
+
+}  // namespace wb
