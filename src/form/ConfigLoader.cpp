@@ -63,11 +63,13 @@ constexpr FolderKey kFolders[] = {
 
 void TForm1::LoadConfig() {
     Memo1.Lines.LoadFromFile("config.ini");
-    const auto& lines = Memo1.Lines;
-    if (lines.Count() < 2) return;
+    // No handler that a pass runs touches Memo1, so its lines stay put while they are read.
+    const std::vector<std::string>& lines = Memo1.Lines.Lines();
+    const size_t count = lines.size();
+    if (count < 2) return;
 
-    for (int i = 1; i < lines.Count(); ++i) {
-        const std::string line = lines.Strings(i);
+    for (size_t i = 1; i < count; ++i) {
+        const std::string& line = lines[i];
         if (!StartsWith(line, "instrCount=")) continue;
         const std::string value = line.substr(11);
         AdvComboBox1.SetVisible(true);
@@ -76,8 +78,8 @@ void TForm1::LoadConfig() {
         n_instr = rtl::StrToInt(value);
     }
 
-    for (int i = 1; i < lines.Count(); ++i) {
-        const std::string line = lines.Strings(i);
+    for (size_t i = 1; i < count; ++i) {
+        const std::string& line = lines[i];
         if (StartsWith(line, "Source=")) AdvComboBox1.SetText("1");
         if (StartsWith(line, "User_IP")) {
             const size_t eq = line.find('=');
@@ -93,8 +95,8 @@ void TForm1::LoadConfig() {
         }
     }
 
-    for (int i = 1; i < lines.Count(); ++i) {
-        const std::string line = lines.Strings(i);
+    for (size_t i = 1; i < count; ++i) {
+        const std::string& line = lines[i];
         for (const SettingKey& s : kSettings) {
             const std::string_view key = s.key;
             if (StartsWith(line, key)) (this->*s.field).SetText(line.substr(key.size()));
@@ -107,8 +109,8 @@ void TForm1::LoadConfig() {
             if (StartsWith(line, kLanguageLines[language])) RG_langue.SetItemIndex(language);
     }
 
-    for (int i = 1; i < lines.Count(); ++i) {
-        const std::string line = lines.Strings(i);
+    for (size_t i = 1; i < count; ++i) {
+        const std::string& line = lines[i];
         for (const FolderKey& folder : kFolders) {
             const std::string_view key = folder.key;
             if (n_instr < folder.minCount || !StartsWith(line, key)) continue;
