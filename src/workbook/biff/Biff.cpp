@@ -21,30 +21,6 @@ namespace {
 // BOF document types.
 constexpr uint16_t kWorkbookGlobals = 0x0005, kBiff4Workbook = 0x0100;
 
-uint16_t U16At(std::span<const std::byte> s, size_t at) {
-    return static_cast<uint16_t>(std::to_integer<uint16_t>(s[at]) |
-                                 (std::to_integer<uint16_t>(s[at + 1]) << 8));
-}
-
-std::string ErrorValueText(uint8_t code) {
-    switch (code) {
-        case 0x00:
-            return "#NULL!";
-        case 0x07:
-            return "#DIV/0!";
-        case 0x0F:
-            return "#VALUE!";
-        case 0x17:
-            return "#REF!";
-        case 0x1D:
-            return "#NAME?";
-        case 0x24:
-            return "#NUM!";
-        default:
-            return "#N/A";
-    }
-}
-
 double RkValue(uint32_t rk) {
     double value;
     if (rk & 0x02) {
@@ -617,7 +593,7 @@ class BookReader {
     static std::string BoolErrText(ByteReader& r) {
         const uint8_t value = r.U8();
         const bool error = r.U8() != 0;
-        if (error) return ErrorValueText(value);
+        if (error) return ErrorText(value);
         return value ? "TRUE" : "FALSE";
     }
 

@@ -12,6 +12,12 @@
 
 namespace wb::biff {
 
+// The little-endian 16-bit value at `at`; the caller has checked the bounds.
+inline uint16_t U16At(std::span<const std::byte> s, size_t at) {
+    return static_cast<uint16_t>(std::to_integer<uint16_t>(s[at]) |
+                                 (std::to_integer<uint16_t>(s[at + 1]) << 8));
+}
+
 class ByteReader {
   public:
     // `what` names the structure in the damage message ("FORMULA record", ...).

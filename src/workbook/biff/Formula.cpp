@@ -14,27 +14,6 @@ namespace {
 
 constexpr uint16_t kUserFunction = 255;
 
-std::string ErrorText(uint8_t code) {
-    switch (code) {
-        case 0x00:
-            return "#NULL!";
-        case 0x07:
-            return "#DIV/0!";
-        case 0x0F:
-            return "#VALUE!";
-        case 0x17:
-            return "#REF!";
-        case 0x1D:
-            return "#NAME?";
-        case 0x24:
-            return "#NUM!";
-        case 0x2A:
-            return "#N/A";
-        default:
-            return "#N/A";
-    }
-}
-
 std::string NumberText(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
         return std::to_string(static_cast<long long>(value));
@@ -630,6 +609,27 @@ class Decompiler {
 };
 
 }  // namespace
+
+std::string ErrorText(uint8_t code) {
+    switch (code) {
+        case 0x00:
+            return "#NULL!";
+        case 0x07:
+            return "#DIV/0!";
+        case 0x0F:
+            return "#VALUE!";
+        case 0x17:
+            return "#REF!";
+        case 0x1D:
+            return "#NAME?";
+        case 0x24:
+            return "#NUM!";
+        case 0x2A:
+            return "#N/A";
+        default:
+            return "#N/A";
+    }
+}
 
 std::string CellName(uint32_t row, uint32_t col, bool rowAbsolute, bool colAbsolute) {
     return (colAbsolute ? "$" : "") + ColumnName(col) + (rowAbsolute ? "$" : "") +

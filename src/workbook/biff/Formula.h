@@ -49,6 +49,9 @@ struct FormulaEnv {
 std::string DecompileFormula(std::span<const std::byte> tokens, std::span<const std::byte> extra,
                              const FormulaEnv& env, uint32_t row, uint32_t col);
 
+// Text of a BIFF error code ("#DIV/0!", ...).
+std::string ErrorText(uint8_t code);
+
 // "A1" style name of a cell, counted from 0.
 std::string CellName(uint32_t row, uint32_t col, bool rowAbsolute = false,
                      bool colAbsolute = false);

@@ -3,15 +3,11 @@
 #include <string>
 
 #include "rtl/Exceptions.h"
+#include "workbook/biff/ByteReader.h"
 
 namespace wb::biff {
 
 namespace {
-
-uint16_t U16At(std::span<const std::byte> s, size_t at) {
-    return static_cast<uint16_t>(std::to_integer<uint16_t>(s[at]) |
-                                 (std::to_integer<uint16_t>(s[at + 1]) << 8));
-}
 
 std::string Hex(unsigned value) {
     static const char* kDigits = "0123456789ABCDEF";
