@@ -40,31 +40,42 @@ std::string ColumnName(uint32_t col) {
     return out;
 }
 
-// A sheet name as a reference shows it: quoted when it holds anything but letters, digits,
-// underscores and dots, or starts with a digit.
-std::string SheetRef(const std::string& name) {
-    bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
+bool PlainSheetName(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
     for (unsigned char c : name) {
         const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                           (c >= '0' && c <= '9') || c == '_' || c == '.' || c >= 0x80;
-        if (!word) plain = false;
+        if (!word) return false;
     }
-    if (plain) return name + "!";
+    return true;
+}
+
+// Sheet names (one, or the first and last of a range) as a reference shows them: quoted when
+// a name holds anything but letters, digits, underscores and dots, or starts with a digit.
+std::string SheetRef(const std::vector<std::string>& parts, const std::string& book = {}) {
+    std::string joined = book;
+    bool plain = book.empty();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) joined += ':';
+        joined += parts[i];
+        plain = plain && PlainSheetName(parts[i]);
+    }
+    if (plain) return joined + "!";
     std::string out = "'";
-    for (char c : name) {
+    for (char c : joined) {
         if (c == '\'') out += '\'';
         out += c;
     }
     return out + "'!";
 }
 
-std::string SheetRange(const std::vector<std::string>& sheets, int first, int last) {
+std::vector<std::string> SheetRange(const std::vector<std::string>& sheets, int first, int last) {
     if (first < 0 || static_cast<size_t>(first) >= sheets.size()) return {};
-    std::string name = sheets[static_cast<size_t>(first)];
+    std::vector<std::string> parts{sheets[static_cast<size_t>(first)]};
     if (last != first && last >= 0 && static_cast<size_t>(last) < sheets.size()) {
-        name += ":" + sheets[static_cast<size_t>(last)];
+        parts.push_back(sheets[static_cast<size_t>(last)]);
     }
-    return name;
+    return parts;
 }
 
 struct CellPart {
@@ -225,21 +236,21 @@ class Decompiler {
             x.supBook < env_.supBooks.size() ? &env_.supBooks[x.supBook] : nullptr;
         if (!book || book->kind == SupBook::Kind::Self) {
             if (x.firstSheet == -2) return {};
-            const std::string name = SheetRange(env_.sheetNames, x.firstSheet, x.lastSheet);
-            return name.empty() ? "#REF!" : SheetRef(name);
+            const auto parts = SheetRange(env_.sheetNames, x.firstSheet, x.lastSheet);
+            return parts.empty() ? "#REF!" : SheetRef(parts);
         }
         if (book->kind == SupBook::Kind::AddIn) return {};
-        return SheetRef("[" + book->path + "]" +
-                        SheetRange(book->sheets, x.firstSheet, x.lastSheet));
+        return SheetRef(SheetRange(book->sheets, x.firstSheet, x.lastSheet),
+                        "[" + book->path + "]");
     }
 
     std::string SheetPrefix5(int16_t ixals, int16_t first, int16_t last) const {
         if (ixals > 0 && static_cast<size_t>(ixals) <= env_.externSheets.size()) {
             const std::string& text = env_.externSheets[static_cast<size_t>(ixals) - 1].text;
-            if (!text.empty()) return SheetRef(text);
+            if (!text.empty()) return SheetRef({text});
         }
-        const std::string name = SheetRange(env_.sheetNames, first, last);
-        return name.empty() ? "#REF!" : SheetRef(name);
+        const auto parts = SheetRange(env_.sheetNames, first, last);
+        return parts.empty() ? "#REF!" : SheetRef(parts);
     }
 
     std::string SheetPrefix3d() {
