@@ -252,7 +252,11 @@ class BookReader {
 
     size_t FindSheet(std::span<const std::byte> stream, RecordReader& reader, size_t index) const {
         const size_t offset = sheets_[index].offset;
-        if (offset + 4 <= stream.size() && IsBof(U16At(stream, offset))) return offset;
+        // Sheets follow the globals; a position inside them is as wrong as one past the end.
+        if (offset >= reader.Position() && offset + 4 <= stream.size() &&
+            IsBof(U16At(stream, offset))) {
+            return offset;
+        }
         // BIFF4W positions are not always absolute: the sheets follow the globals in order.
         if (biff_ == 4) {
             RecordReader scan(stream, reader.Position());
