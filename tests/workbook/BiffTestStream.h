@@ -113,6 +113,7 @@ inline Body Bof8(uint16_t docType) {
 // A BIFF8 workbook: globals with the given extra records, one BOUNDSHEET per sheet, then each
 // sheet's records between BOF and EOF. `active` goes into WINDOW1.
 struct Book8 {
+    std::vector<Body> leading;  // right after the BOF (FILEPASS)
     std::vector<Body> globals;
     std::vector<std::pair<std::string, std::vector<std::pair<uint16_t, Body>>>> sheets;
     unsigned active = 0;
@@ -120,16 +121,10 @@ struct Book8 {
     Stream Build() const {
         Stream s;
         s.Add(kBof8, Bof8(0x0005));
+        for (const auto& g : leading) AddGlobal(s, g);
         s.Add(kWindow1,
               Body().U16(0).U16(0).U16(100).U16(100).U16(0x38).U16(active).U16(0).U16(1).U16(600));
-        for (const auto& g : globals) {
-            const auto& d = g.Data();
-            Body rec;
-            rec.Raw(Bytes(d.begin() + 2, d.end()));
-            s.Add(static_cast<uint16_t>(std::to_integer<unsigned>(d[0]) |
-                                        (std::to_integer<unsigned>(d[1]) << 8)),
-                  rec);
-        }
+        for (const auto& g : globals) AddGlobal(s, g);
         std::vector<size_t> positions;
         for (const auto& sheet : sheets) {
             positions.push_back(s.Add(kBoundSheet, Body().U32(0).U16(0).Str8(sheet.first)) + 4);
@@ -142,6 +137,16 @@ struct Book8 {
             s.Add(kEof);
         }
         return s;
+    }
+
+  private:
+    static void AddGlobal(Stream& s, const Body& g) {
+        const auto& d = g.Data();
+        Body rec;
+        rec.Raw(Bytes(d.begin() + 2, d.end()));
+        s.Add(static_cast<uint16_t>(std::to_integer<unsigned>(d[0]) |
+                                    (std::to_integer<unsigned>(d[1]) << 8)),
+              rec);
     }
 };
 

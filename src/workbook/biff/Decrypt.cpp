@@ -40,15 +40,11 @@ bool IsPlainRecord(uint16_t type) {
     }
 }
 
-std::u16string Utf16(std::string_view ascii) {
-    return {ascii.begin(), ascii.end()};
-}
-
 std::vector<uint8_t> Utf16LeBytes(std::string_view ascii) {
     std::vector<uint8_t> out;
-    for (char16_t c : Utf16(ascii)) {
-        out.push_back(static_cast<uint8_t>(c & 0xFF));
-        out.push_back(static_cast<uint8_t>(c >> 8));
+    for (char c : ascii) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0);
     }
     return out;
 }
@@ -295,10 +291,8 @@ std::unique_ptr<Decryptor> CryptoApiFromFilePass(ByteReader& r) {
     if (hashSize != SHA1_DIGEST_SIZE) throw rtl::EWorkbookError::UnsupportedEncryption();
     auto verifierHash = ReadBytes(r, hashSize);
 
-    std::vector<uint8_t> base(salt);
-    const auto pw = Utf16LeBytes(kDefaultPassword);
-    base = Sha1(salt, pw);
-    auto dec = std::make_unique<Rc4Decryptor>(base, CryptoApiKey, keyBits / 8);
+    auto dec = std::make_unique<Rc4Decryptor>(Sha1(salt, Utf16LeBytes(kDefaultPassword)),
+                                              CryptoApiKey, keyBits / 8);
     CheckVerifier(*dec, std::move(verifier), std::move(verifierHash), true);
     return dec;
 }
