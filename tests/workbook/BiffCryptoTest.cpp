@@ -146,13 +146,6 @@ void Encrypt(Bytes& stream, Method m, std::string_view password) {
     }
 }
 
-std::string TextAt(const wb::Sheet& sheet, uint32_t row, uint32_t col) {
-    for (const auto& c : sheet.cells) {
-        if (c.row == row && c.col == col) return c.text;
-    }
-    return "<none>";
-}
-
 // A workbook whose second sheet holds a text record that crosses the 1024-byte block border.
 struct Plain {
     Book8 book;

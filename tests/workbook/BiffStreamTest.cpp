@@ -14,13 +14,6 @@ using wb::biff::ReadRawBiff;
 
 using Records = std::vector<std::pair<uint16_t, Body>>;
 
-std::string TextAt(const wb::Sheet& sheet, uint32_t row, uint32_t col) {
-    for (const auto& c : sheet.cells) {
-        if (c.row == row && c.col == col) return c.text;
-    }
-    return "<none>";
-}
-
 wb::Workbook ReadSheet8(const Records& records, std::vector<Body> globals = {}) {
     Book8 book;
     book.globals = std::move(globals);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/Workbook.h"
+
 namespace bifftest {
 
 using Bytes = std::vector<std::byte>;
@@ -155,6 +157,14 @@ inline Body Global(uint16_t type, const Body& body) {
     Body b;
     b.U16(type).Raw(body.Data());
     return b;
+}
+
+// The text of a cell of `sheet`, or "<none>".
+inline std::string TextAt(const wb::Sheet& sheet, uint32_t row, uint32_t col) {
+    for (const auto& c : sheet.cells) {
+        if (c.row == row && c.col == col) return c.text;
+    }
+    return "<none>";
 }
 
 inline Bytes ReadFile(const std::string& path) {

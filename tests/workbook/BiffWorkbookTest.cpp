@@ -9,6 +9,8 @@
 
 namespace {
 
+using bifftest::TextAt;
+
 wb::Workbook Open(const std::string& name) {
     const bifftest::Bytes file =
         bifftest::ReadFile(std::string(ORVANTA_FIXTURES_DIR) + "/biff/" + name);
@@ -16,13 +18,6 @@ wb::Workbook Open(const std::string& name) {
     const auto stream = cf.ReadStream("Workbook");
     EXPECT_TRUE(stream.has_value()) << name;
     return wb::biff::ReadBiffStream(stream.value_or(bifftest::Bytes{}));
-}
-
-std::string TextAt(const wb::Sheet& sheet, uint32_t row, uint32_t col) {
-    for (const auto& c : sheet.cells) {
-        if (c.row == row && c.col == col) return c.text;
-    }
-    return "<none>";
 }
 
 TEST(BiffWorkbookTest, TheSheetSelectedAtSaveIsRead) {
