@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "rtl/Exceptions.h"
 #include "workbook/BiffTestStream.h"
 
 namespace {
@@ -247,6 +248,26 @@ TEST(BiffFormulaTest, DamagedTokensGiveTheTextReadSoFar) {
             (void)DecompileFormula(tokens, extra, e, random() & 0xFFFF, random() & 0xFF);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BiffFormulaTest, FormulaTextIsChargedToABudget) {
+    // 4000 unary minus signs: each step copies the whole text built so far.
+    Body tokens = Body().U8(0x24).U16(0).U16(0xC000);
+    for (int i = 0; i < 4000; ++i) tokens.U8(0x13);
+    FormulaEnv env = Env8();
+    size_t budget = 1000000;
+    env.budget = &budget;
+    EXPECT_THROW(DecompileFormula(tokens.Data(), {}, env, 0, 0), rtl::EWorkbookDamaged);
+    EXPECT_EQ(budget, 0u);
+
+    budget = 1000000;
+    EXPECT_EQ(DecompileFormula(Area8(0, 1, 0, 1).Data(), {}, env, 0, 0), "A1:B2");
+    EXPECT_LT(budget, 1000000u);
+    EXPECT_GT(budget, 1000000u - 100);
 }
 
 }  // namespace

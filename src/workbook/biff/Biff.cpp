@@ -149,7 +149,10 @@ uint64_t Key(uint32_t row, uint32_t col) {
 
 class BookReader {
   public:
-    explicit BookReader(int biff) : biff_(biff) { env_.biff = biff; }
+    explicit BookReader(int biff) : biff_(biff) {
+        env_.biff = biff;
+        env_.budget = &formulaBudget_;
+    }
 
     // Workbook globals (BIFF4W, BIFF5, BIFF8) up to their EOF.
     void ReadGlobals(RecordReader& reader) {
@@ -697,6 +700,8 @@ class BookReader {
     std::vector<CellText> cells_;
     std::map<uint64_t, SharedFormula> shared_, arrays_;
     std::vector<PendingFormula> pending_;
+    // About a second of string building; real sheets stay far below.
+    size_t formulaBudget_ = size_t{1} << 30;
 
   public:
     void UseDecoder() { env_.decoder = &decoder_; }

@@ -101,6 +101,7 @@ class Decompiler {
             }
         } catch (const rtl::Exception&) {
             // A damaged formula keeps whatever text was read before the damage.
+            if (exhausted_) throw;
         }
         if (stack_.empty()) return {};
         return stack_.back();
@@ -123,8 +124,22 @@ class Decompiler {
         return out;
     }
 
+    // Every text a formula builds is charged to the sheet's budget, so that hostile formulas
+    // (deep nesting, thousands of cells sharing one long formula) cannot take unbounded time.
+    void Emit(std::string s) {
+        if (env_.budget) {
+            if (s.size() > *env_.budget) {
+                *env_.budget = 0;
+                exhausted_ = true;
+                throw rtl::EWorkbookDamaged("The sheet's formulas are too large to be shown.");
+            }
+            *env_.budget -= s.size();
+        }
+        stack_.push_back(std::move(s));
+    }
+
     void Push(std::string s) {
-        stack_.push_back(Spaces({0, 1}) + std::move(s));
+        Emit(Spaces({0, 1}) + std::move(s));
         pending_.clear();
     }
     std::string Pop() {
@@ -380,7 +395,7 @@ class Decompiler {
             if (i > first) text += ",";
             text += args[i];
         }
-        stack_.push_back(text + close + ")");
+        Emit(text + close + ")");
     }
 
     void Binary(const char* op) {
@@ -388,14 +403,14 @@ class Decompiler {
         std::string left = Pop();
         const std::string sp = Spaces({0, 1});
         pending_.clear();
-        stack_.push_back(left + sp + op + right);
+        Emit(left + sp + op + right);
     }
 
     void Unary(const char* op, bool postfix) {
         std::string a = Pop();
         const std::string sp = Spaces({0, 1});
         pending_.clear();
-        stack_.push_back(postfix ? a + sp + op : sp + op + a);
+        Emit(postfix ? a + sp + op : sp + op + a);
     }
 
     void Attr() {
@@ -405,7 +420,7 @@ class Decompiler {
             tokens_.Skip((static_cast<size_t>(data) + 1) * (env_.biff == 2 ? 1 : 2));
         } else if (flags & 0x10) {  // SUM of one argument
             std::string a = Pop();
-            stack_.push_back(Spaces({0, 1}) + "SUM(" + a + ")");
+            Emit(Spaces({0, 1}) + "SUM(" + a + ")");
             pending_.clear();
         } else if (flags & 0x40) {  // whitespace for the next token
             pending_.emplace_back(data & 0xFF, data >> 8);
@@ -481,7 +496,7 @@ class Decompiler {
                 const std::string open = Spaces({0, 1, 2, 3});
                 const std::string close = Spaces({4, 5});
                 pending_.clear();
-                stack_.push_back(open + "(" + a + close + ")");
+                Emit(open + "(" + a + close + ")");
                 return true;
             }
             case 0x16:
@@ -617,6 +632,7 @@ class Decompiler {
     bool biff8_;
     std::vector<std::string> stack_;
     std::vector<std::pair<int, int>> pending_;
+    bool exhausted_ = false;
 };
 
 }  // namespace

@@ -40,12 +40,14 @@ struct FormulaEnv {
     std::vector<SupBook> supBooks;
     std::vector<XtiEntry> xti;
     std::vector<ExternSheet5> externSheets;
+    // Characters that formulas may still build; null for no limit.
+    size_t* budget = nullptr;
 };
 
 // The formula text without its leading "=". `tokens` are the parsed expression, `extra` the
 // bytes after it (array constants). `row`/`col` locate the cell for relative tokens (ptgRefN
-// and ptgAreaN of shared formulas). Never throws: damaged or unknown tokens end the text
-// with the best rendering of what was read.
+// and ptgAreaN of shared formulas). Damaged or unknown tokens end the text with the best
+// rendering of what was read; the only error is EWorkbookDamaged once `env.budget` is spent.
 std::string DecompileFormula(std::span<const std::byte> tokens, std::span<const std::byte> extra,
                              const FormulaEnv& env, uint32_t row, uint32_t col);
 
