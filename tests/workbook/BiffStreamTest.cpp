@@ -442,3 +442,53 @@ TEST(BiffStreamTest, RawStreamsAreRecognisedByTheirBof) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace bifftest;
+
+// Pocket Excel records: one-byte number, 16-bit length, body.
+void Pxl(Bytes& out, unsigned type, const Body& body) {
+    out.push_back(std::byte(type));
+    out.push_back(std::byte(body.Size() & 0xFF));
+    out.push_back(std::byte(body.Size() >> 8));
+    out.insert(out.end(), body.Data().begin(), body.Data().end());
+}
+
+TEST(BiffStreamTest, PocketExcelWorkbooksOfBothVersions) {
+    for (bool wide : {false, true}) {
+        auto text = [&](std::string_view s) {
+            Body b;
+            return wide ? b.Utf16(s) : b.Raw(s);
+        };
+        Bytes f;
+        Pxl(f, 0x09, Body().U16(wide ? 2 : 1).U16(0x0005));
+        Pxl(f, 0x85, Body().U16(0).U8(5).Raw(text("Alpha").Data()));
+        Pxl(f, 0x85, Body().U16(0).U8(4).Raw(text("Beta").Data()));
+        Pxl(f, 0x3D, Body().U16(0).U16(0).U16(100).U16(100).U16(0).U16(1).U16(0).U16(1).U16(600));
+        Pxl(f, 0x0A, Body());
+        Pxl(f, 0x09, Body().U16(1).U16(0x0010));
+        Pxl(f, 0x04, Body().U16(0).U8(0).U16(0).U16(3).Raw(text("one").Data()));
+        Pxl(f, 0x0A, Body());
+        Pxl(f, 0x09, Body().U16(1).U16(0x0010));
+        Pxl(f, 0x04, Body().U16(0).U8(0).U16(0).U16(3).Raw(text("t\xE9l").Data()));
+        Pxl(f, 0x03, Body().U16(1).U8(2).U16(0).F64(2.5));
+        Pxl(f, 0x05, Body().U16(2).U8(0).U16(0).U8(1).U8(0));
+        const Body tokens = Body().U8(0x44).U16(0xC000).U8(0).U8(0x1E).U16(2).U8(0x05);
+        Pxl(f, 0x06, Body().U16(3).U8(1).U16(0).F64(0).U8(0).U16(tokens.Size()).Raw(tokens.Data()));
+        Pxl(f, 0x0A, Body());
+
+        ASSERT_TRUE(wb::biff::LooksLikeRawBiff(f)) << wide;
+        const wb::Workbook book = ReadRawBiff(f);
+        EXPECT_EQ(book.sheetNames, (std::vector<std::string>{"Alpha", "Beta"})) << wide;
+        EXPECT_EQ(book.activeIndex, 1u);
+        EXPECT_EQ(TextAt(book.active, 0, 0), "t\xC3\xA9l") << wide;
+        EXPECT_EQ(TextAt(book.active, 1, 2), "2.5");
+        EXPECT_EQ(TextAt(book.active, 2, 0), "TRUE");
+        EXPECT_EQ(TextAt(book.active, 3, 1), "=A1*2");
+        EXPECT_EQ(book.active.lastRow, 4u);
+        EXPECT_EQ(book.active.lastCol, 3u);
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "workbook/biff/Decrypt.h"
 #include "workbook/biff/Formula.h"
 #include "workbook/biff/Hyperlink.h"
+#include "workbook/biff/PocketExcel.h"
 #include "workbook/biff/Records.h"
 #include "workbook/biff/Text.h"
 
@@ -735,10 +736,12 @@ bool KnownDocType(uint16_t docType) {
 
 bool LooksLikeRawBiff(std::span<const std::byte> data) {
     auto bof = ReadBof(data);
-    return bof && bof->type != rt::kBof && KnownDocType(bof->docType);
+    return (bof && bof->type != rt::kBof && KnownDocType(bof->docType)) ||
+           LooksLikePocketExcel(data);
 }
 
 Workbook ReadRawBiff(std::span<const std::byte> data) {
+    if (LooksLikePocketExcel(data)) return ReadPocketExcel(data);
     auto bof = ReadBof(data);
     if (!bof || bof->type == rt::kBof) throw rtl::EWorkbookError::NotSupported();
     const int biff = bof->type == rt::kBof2 ? 2 : bof->type == rt::kBof3 ? 3 : 4;
