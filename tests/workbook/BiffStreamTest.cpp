@@ -176,7 +176,7 @@ Body Formula8(unsigned row, unsigned col, const Body& tokens, const Body& extra 
         .Raw(extra.Data());
 }
 
-TEST(BiffStreamTest, SharedAndArrayFormulasShowAtEachCell) {
+TEST(BiffStreamTest, SharedArrayAndTableFormulasShowAtEachCell) {
     const Body exp12 = Body().U8(0x01).U16(1).U16(2);
     const Body exp50 = Body().U8(0x01).U16(5).U16(0);
     // A{row}*10 relative to each cell: same row, two columns left.
@@ -192,6 +192,11 @@ TEST(BiffStreamTest, SharedAndArrayFormulasShowAtEachCell) {
         {kArray, Body().U16(5).U16(6).U8(0).U8(0).U16(0).U32(0).U16(sum.Size()).Raw(sum.Data())},
         {kFormula, Formula8(6, 0, exp50)},
         {kFormula, Formula8(8, 0, Body().U8(0x01).U16(40).U16(40))},  // no such anchor
+        {kFormula, Formula8(10, 1, Body().U8(0x02).U16(10).U16(1))},
+        {0x0236, Body().U16(10).U16(11).U8(1).U8(1).U16(0x08).U16(0).U16(5).U16(0).U16(6)},
+        {kFormula, Formula8(11, 1, Body().U8(0x02).U16(10).U16(1))},
+        {kFormula, Formula8(10, 4, Body().U8(0x02).U16(10).U16(4))},
+        {0x0236, Body().U16(10).U16(10).U8(4).U8(4).U16(0).U16(2).U16(7).U16(0).U16(0)},
     });
     EXPECT_EQ(TextAt(book.active, 1, 2), "=A2*10");
     EXPECT_EQ(TextAt(book.active, 2, 2), "=A3*10");
@@ -199,6 +204,9 @@ TEST(BiffStreamTest, SharedAndArrayFormulasShowAtEachCell) {
     EXPECT_EQ(TextAt(book.active, 5, 0), "{=SUM($A$1:$A$2)}");
     EXPECT_EQ(TextAt(book.active, 6, 0), "{=SUM($A$1:$A$2)}");
     EXPECT_EQ(TextAt(book.active, 8, 0), "=");
+    EXPECT_EQ(TextAt(book.active, 10, 1), "{=TABLE(F1,G1)}");
+    EXPECT_EQ(TextAt(book.active, 11, 1), "{=TABLE(F1,G1)}");
+    EXPECT_EQ(TextAt(book.active, 10, 4), "{=TABLE(,H3)}");
 }
 
 TEST(BiffStreamTest, EmbeddedChartsDoNotEndTheSheet) {

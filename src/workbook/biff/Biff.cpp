@@ -589,6 +589,10 @@ class BookReader {
                 arrays_[Key(f.firstRow, f.firstCol)] = f;
                 break;
             }
+            case 0x0036:
+            case 0x0236:
+                TableRecord(r);
+                break;
             case rt::kHlink:
                 if (biff_ >= 8) sheet.hyperlinks.push_back(ParseHyperlink(rec.data));
                 break;
@@ -596,6 +600,23 @@ class BookReader {
                 GlobalRecord(rec, reader);
                 break;
         }
+    }
+
+    // A data table: every cell of it shows {=TABLE(row input,column input)}.
+    void TableRecord(ByteReader& r) {
+        SharedFormula range = ReadRange(r);
+        const uint16_t flags = biff_ == 2 ? r.U8() : r.U16();
+        const uint32_t row1 = r.U16(), col1 = r.U16();
+        std::string inputs;
+        if (flags & 0x08) {  // two inputs: row input, then column input
+            const uint32_t row2 = r.U16(), col2 = r.U16();
+            inputs = CellName(row1, col1) + "," + CellName(row2, col2);
+        } else if (flags & 0x04) {
+            inputs = CellName(row1, col1) + ",";
+        } else {
+            inputs = "," + CellName(row1, col1);
+        }
+        tables_[Key(range.firstRow, range.firstCol)] = "{=TABLE(" + inputs + ")}";
     }
 
     static std::string BoolErrText(ByteReader& r) {
@@ -630,9 +651,11 @@ class BookReader {
     void Formula(uint32_t row, uint32_t col, ByteReader& r, size_t cce) {
         const auto tokens = r.Bytes(std::min(cce, r.Remaining()));
         const auto extra = r.Rest();
-        // A lone ptgExp points at the shared or array formula that holds the tokens.
+        // A lone ptgExp points at the shared or array formula that holds the tokens, a ptgTbl
+        // at the TABLE record of a data table.
         const size_t expSize = biff_ == 2 ? 4 : 5;
-        if (tokens.size() >= expSize && std::to_integer<uint8_t>(tokens[0]) == 0x01) {
+        const uint8_t first = tokens.empty() ? 0 : std::to_integer<uint8_t>(tokens[0]);
+        if (tokens.size() >= expSize && (first == 0x01 || first == 0x02)) {
             PendingFormula p{row, col, U16At(tokens, 1),
                              biff_ == 2 ? std::to_integer<uint32_t>(tokens[3]) : U16At(tokens, 3)};
             pending_.push_back(p);
@@ -644,17 +667,24 @@ class BookReader {
 
     void ResolveFormulas() {
         if (pending_.empty()) return;
-        std::map<uint64_t, std::string> texts;
+        std::map<uint64_t, std::string> texts, arrayTexts;
         for (const auto& p : pending_) {
             std::string text;
             if (auto it = shared_.find(Key(p.anchorRow, p.anchorCol)); it != shared_.end()) {
                 text =
                     "=" + DecompileFormula(it->second.tokens, it->second.extra, env_, p.row, p.col);
             } else if (auto a = arrays_.find(Key(p.anchorRow, p.anchorCol)); a != arrays_.end()) {
-                text = "{=" +
-                       DecompileFormula(a->second.tokens, a->second.extra, env_, p.anchorRow,
-                                        p.anchorCol) +
-                       "}";
+                // Every cell of the range shows the formula of its first cell, read once.
+                auto [known, added] = arrayTexts.try_emplace(a->first);
+                if (added) {
+                    known->second = "{=" +
+                                    DecompileFormula(a->second.tokens, a->second.extra, env_,
+                                                     p.anchorRow, p.anchorCol) +
+                                    "}";
+                }
+                text = known->second;
+            } else if (auto t = tables_.find(Key(p.anchorRow, p.anchorCol)); t != tables_.end()) {
+                text = t->second;
             } else {
                 text = "=";
             }
@@ -700,6 +730,7 @@ class BookReader {
     FormulaEnv env_;
     std::vector<CellText> cells_;
     std::map<uint64_t, SharedFormula> shared_, arrays_;
+    std::map<uint64_t, std::string> tables_;
     std::vector<PendingFormula> pending_;
     // About a second of string building; real sheets stay far below.
     size_t formulaBudget_ = size_t{1} << 30;
