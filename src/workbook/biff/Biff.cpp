@@ -458,10 +458,9 @@ class BookReader {
     std::string NumberText(double v, const std::string& format) const {
         return FormatNumber(v, format, date1904_);
     }
-    static std::string TextText(std::string text, const std::string& format) {
-        if (format.empty() || format == "General" || format.find('@') == std::string::npos) {
-            return text;
-        }
+    // A text cell under a format with a text section shows that section's literals around it
+    // (or only them, for a fourth section without "@").
+    static std::string TextText(const std::string& text, const std::string& format) {
         return FormatText(text, format);
     }
 
