@@ -1,0 +1,60 @@
+#include "qt/Look.h"
+
+#include <QStringList>
+
+namespace qtview {
+
+namespace {
+
+struct SystemColor {
+    uint8_t index;  // the low byte of a system colour value
+    QPalette::ColorRole role;
+};
+
+constexpr SystemColor kSystemColors[] = {
+    {1, QPalette::Window},          {4, QPalette::Window},      {5, QPalette::Base},
+    {7, QPalette::WindowText},      {8, QPalette::Text},        {13, QPalette::Highlight},
+    {14, QPalette::HighlightedText}, {15, QPalette::Button},     {16, QPalette::Dark},
+    {18, QPalette::ButtonText},     {20, QPalette::Light},      {21, QPalette::Shadow},
+    {22, QPalette::Midlight},       {23, QPalette::ToolTipText}, {24, QPalette::ToolTipBase},
+};
+
+// Faces metrically close to the design's, in order of preference: the labels of the settings
+// fields are laid out right-aligned against their fields and must fit in front of them.
+void InstallSubstitutes() {
+    static const bool installed = [] {
+        QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "Nimbus Sans",
+                                              "DejaVu Sans"});
+        QFont::insertSubstitutions("Courier", {"Liberation Mono", "Cousine", "Nimbus Mono PS",
+                                               "DejaVu Sans Mono"});
+        return true;
+    }();
+    (void)installed;
+}
+
+}  // namespace
+
+QColor ToQColor(TColor color, const QPalette& palette) {
+    if (color == clNone) return {};
+    if ((color >> 24) == 0xFF) {
+        const auto index = static_cast<uint8_t>(color & 0xFF);
+        for (const SystemColor& s : kSystemColors)
+            if (s.index == index) return palette.color(s.role);
+        return palette.color(QPalette::Window);
+    }
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+
+QFont ToQFont(const TFont& font) {
+    InstallSubstitutes();
+    QFont f(QString::fromStdString(font.Name));
+    f.setStyleHint(font.Name == "Courier" ? QFont::TypeWriter : QFont::SansSerif);
+    f.setPixelSize(PointsToPixels(font.Size));
+    f.setBold(font.Bold);
+    return f;
+}
+
+}  // namespace qtview
