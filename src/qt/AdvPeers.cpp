@@ -71,13 +71,7 @@ void EditPeer::Show(TChange what, int, int) {
             edit_->setCursorPosition(0);
             break;
         }
-        case TChange::Color: {
-            QPalette palette = edit_->palette();
-            const QColor color = ToQColor(model_.Color(), palette);
-            palette.setColor(QPalette::Base, color.isValid() ? color : QPalette().color(QPalette::Base));
-            edit_->setPalette(palette);
-            break;
-        }
+        case TChange::Color: ShowColor(edit_, QPalette::Base, model_.Color()); break;
         case TChange::LabelCaption: ShowLabel(model_.LabelCaption()); break;
         default: break;
     }

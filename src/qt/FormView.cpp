@@ -62,10 +62,7 @@ FormView::FormView(TForm& form) : form_(form), window_(std::make_unique<QMainWin
     surface_->setFixedSize(form_.ClientWidth, form_.ClientHeight);
     surface_->setFont(ToQFont(form_.Font));
     surface_->setAutoFillBackground(true);
-    QPalette palette = surface_->palette();
-    const QColor color = ToQColor(form_.Color, palette);
-    if (color.isValid()) palette.setColor(QPalette::Window, color);
-    surface_->setPalette(palette);
+    ShowColor(surface_, QPalette::Window, form_.Color);
     window_->setCentralWidget(surface_);
     Build(form_, surface_);
     BuildMenu();

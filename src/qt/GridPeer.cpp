@@ -26,9 +26,8 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole: return ToScreenText(grid_.Cells(col, row));
         case Qt::BackgroundRole: {
-            QPalette palette;
-            QColor color = ToQColor(grid_.Colors(col, row), palette);
-            if (!color.isValid() && Fixed(col, row)) color = palette.color(QPalette::Button);
+            QColor color = ToQColor(grid_.Colors(col, row));
+            if (!color.isValid() && Fixed(col, row)) color = ToQColor(clBtnFace);
             return color.isValid() ? QVariant(color) : QVariant();
         }
         case Qt::FontRole: {

@@ -1,6 +1,8 @@
 #include "qt/Look.h"
 
+#include <QGuiApplication>
 #include <QStringList>
+#include <QWidget>
 
 namespace qtview {
 
@@ -34,8 +36,10 @@ void InstallSubstitutes() {
 
 }  // namespace
 
-QColor ToQColor(TColor color, const QPalette& palette) {
+QColor ToQColor(TColor color) {
     if (color == clNone) return {};
+    // The application's palette, not a widget's: a widget's own may hold an earlier colour.
+    const QPalette palette = QGuiApplication::palette();
     if ((color >> 24) == 0xFF) {
         const auto index = static_cast<uint8_t>(color & 0xFF);
         for (const SystemColor& s : kSystemColors)
@@ -44,6 +48,13 @@ QColor ToQColor(TColor color, const QPalette& palette) {
     }
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                   static_cast<int>((color >> 16) & 0xFF));
+}
+
+void ShowColor(QWidget* widget, QPalette::ColorRole role, TColor color) {
+    QPalette palette = widget->palette();
+    const QColor shown = ToQColor(color);
+    palette.setColor(role, shown.isValid() ? shown : QGuiApplication::palette().color(role));
+    widget->setPalette(palette);
 }
 
 int PointsToPixels(int points) { return (points * 96 + 36) / 72; }

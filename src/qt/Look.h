@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QWidget>
 #include <string>
 
 #include "controls/Controls.h"
@@ -19,7 +20,9 @@ inline QString ToScreenText(const std::string& text) {
 
 // A plain 0x00BBGGRR value as it is; a system colour as the palette's matching role; an
 // invalid colour for clNone (the widget's default).
-QColor ToQColor(TColor color, const QPalette& palette);
+QColor ToQColor(TColor color);
+// Shows the colour in the widget's palette role; clNone restores the default.
+void ShowColor(QWidget* widget, QPalette::ColorRole role, TColor color);
 
 // The stored layout was designed at 96 pixels per inch: sizes in points become pixels at that
 // resolution, so positions and text stay in proportion whatever the screen reports.

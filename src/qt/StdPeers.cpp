@@ -108,12 +108,7 @@ PanelPeer::PanelPeer(TPanel& panel, QWidget* parent)
     frame_->setAutoFillBackground(true);
 }
 
-void PanelPeer::ShowAll() {
-    QPalette palette = frame_->palette();
-    const QColor color = ToQColor(model_.Color, palette);
-    if (color.isValid()) palette.setColor(QPalette::Window, color);
-    frame_->setPalette(palette);
-}
+void PanelPeer::ShowAll() { ShowColor(frame_, QPalette::Window, model_.Color); }
 
 MemoPeer::MemoPeer(TMemo& memo, QWidget* parent)
     : ControlPeer(memo, new QPlainTextEdit(parent)),

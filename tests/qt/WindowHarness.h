@@ -22,6 +22,20 @@
 #include "qt/QtApplicationDriver.h"
 #include "rtl/SysUtils.h"
 
+// Readable failures for the model's texts.
+namespace QTest {
+template <>
+inline char* toString(const std::string& text) {
+    return qstrdup(text.c_str());
+}
+template <>
+inline char* toString(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += "[" + line + "]";
+    return qstrdup(joined.c_str());
+}
+}  // namespace QTest
+
 struct RecordedBox {
     TMsgKind kind;
     std::string caption;
@@ -88,6 +102,9 @@ public:
         return window()->findChild<W*>(QString::fromStdString(name));
     }
 
+    // The model's control of that name, anywhere in the window.
+    TControl* control(const std::string& name) const { return Search(form(), name); }
+
     // The user picks a language with the mouse.
     void chooseLanguage(int index) const {
         auto* item = find<QWidget>("RG_langue_" + std::to_string(index));
@@ -106,6 +123,15 @@ public:
     std::vector<unsigned> pauses;
 
 private:
+    static TControl* Search(const TWinControl& container, const std::string& name) {
+        for (TControl* c : container.Controls()) {
+            if (c->Name == name) return c;
+            if (auto* inner = dynamic_cast<TWinControl*>(c))
+                if (TControl* found = Search(*inner, name)) return found;
+        }
+        return nullptr;
+    }
+
     QTemporaryDir dir_;
     QString previousDir_;
     // The driver goes first: its views must not outlive the forms the application owns.
