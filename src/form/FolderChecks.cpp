@@ -11,7 +11,8 @@ bool IsDirectoryWriteable(const std::string& AName) {
     if (FileName.find('\0') != std::string::npos) return false;
     // O_EXCL: an entry of that name left by anyone, a link included, fails the probe and is
     // never opened or touched.
-    const rtl::Fd H(::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const rtl::Fd H(
+        ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (H.Get() < 0) return false;
     // The file is ours alone, so it goes at once, while its handle is still open.
     ::unlink(FileName.c_str());
@@ -59,7 +60,8 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
     if (n_instr >= 1 && n_instr <= kGatedInstruments) {
         OK = true;
         for (int row = 1; OK && row <= n_instr; ++row) OK = Com_Grid.Colors(2, row) == clLime;
-        for (const TAdvEdit* edit : {&ImageDest, &QCDest, &QCReportDest, &Dest_Ostrevan, &Client_IP})
+        for (const TAdvEdit* edit :
+             {&ImageDest, &QCDest, &QCReportDest, &Dest_Ostrevan, &Client_IP})
             OK = OK && edit->Color() == clLime;
     }
     Label5.SetVisible(OK);
