@@ -42,14 +42,17 @@ std::string IncludeTrailingPathDelimiter(const std::string& name) {
 
 std::vector<std::byte> ReadWholeFile(const std::string& name) {
     auto fail = [&](int err) { return EFOpenError(ExpandFileName(name), SysErrorMessage(err)); };
-    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a pipe of that name cannot hold the window; only a regular file
+    // is read, so that a device cannot feed it endlessly.
+    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) throw fail(errno);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) throw fail(errno);
     if (S_ISDIR(st.st_mode)) throw fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw fail(EINVAL);
 
     std::vector<std::byte> data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     std::byte buf[65536];
     for (;;) {
         ssize_t n = ::read(fd.Get(), buf, sizeof buf);
