@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "form/Unit1.h"
+#include "support/FileTestTools.h"
+#include "support/FormFixture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -76,28 +79,13 @@ std::string FolderName(size_t i) {
     return name;
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A fresh window and module state per test, over a temporary folder removed afterwards.
-class FolderChecksTest : public testing::Test {
+// A fresh window over a temporary current folder; no path starts empty, since an empty one
+// would probe the real root folder.
+class FolderChecksTest : public FormFixture {
 protected:
     void SetUp() override {
-        Unit1Initialization();
-        form_ = std::make_unique<TForm1>();
-        std::string pattern = (fs::temp_directory_path() / "orvanta-folders-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
-        // The design texts hold empty paths, which would probe the real root folder.
-        for (const Target& t : kTargets) SetPath(*form_, t, Missing("unset"));
-    }
-    void TearDown() override {
-        form_.reset();
-        Unit1Initialization();
-        std::error_code ignored;
-        fs::remove_all(base_, ignored);
+        FormFixture::SetUp();
+        for (const Target& t : kTargets) SetPath(*form, t, Missing("unset"));
     }
 
 public:
@@ -110,13 +98,13 @@ public:
     // Every path an existing folder of its own, Client_IP included.
     void AllGreenFolders() {
         for (size_t i = 0; i < kTargets.size(); ++i)
-            SetPath(*form_, kTargets[i], Folder(FolderName(i)));
+            SetPath(*form, kTargets[i], Folder(FolderName(i)));
     }
 
-    void Tick() { form_->Timer1Timer(&form_->Timer1); }
+    void Tick() { form->Timer1Timer(&form->Timer1); }
 
-    std::unique_ptr<TForm1> form_;
-    fs::path base_;
+    TempCurrentDir dir_;
+    const fs::path base_ = dir_.Path();
 };
 
 using FolderColour = FolderChecksTest;
@@ -153,11 +141,11 @@ TEST_F(FolderColour, EachKindOfPathGetsItsColour) {
         SCOPED_TRACE(c.what);
         const std::string path = c.path(*this);
         for (const Target& t : kTargets) {
-            SetPath(*form_, t, path);
-            SetColour(*form_, t, clWindow);
+            SetPath(*form, t, path);
+            SetColour(*form, t, clWindow);
         }
         Tick();
-        for (const Target& t : kTargets) EXPECT_EQ(ColourOf(*form_, t), c.expected) << Describe(t);
+        for (const Target& t : kTargets) EXPECT_EQ(ColourOf(*form, t), c.expected) << Describe(t);
     }
 }
 
@@ -170,11 +158,11 @@ TEST_F(FolderColour, EveryPathIsReadFromAndPaintedToItsOwnField) {
     const TColor colours[] = {kGreen, kRed, kYellow};
 
     // Rows past the grid's row count are checked like the others.
-    form_->Com_Grid.SetRowCount(2);
-    for (size_t i = 0; i < kTargets.size(); ++i) SetPath(*form_, kTargets[i], paths[i % 3]);
+    form->Com_Grid.SetRowCount(2);
+    for (size_t i = 0; i < kTargets.size(); ++i) SetPath(*form, kTargets[i], paths[i % 3]);
     Tick();
     for (size_t i = 0; i < kTargets.size(); ++i)
-        EXPECT_EQ(ColourOf(*form_, kTargets[i]), colours[i % 3]) << Describe(kTargets[i]);
+        EXPECT_EQ(ColourOf(*form, kTargets[i]), colours[i % 3]) << Describe(kTargets[i]);
 }
 
 TEST_F(FolderColour, AnExistingChkTmpIsNeverTouchedAndMakesTheFolderYellow) {
@@ -188,16 +176,16 @@ TEST_F(FolderColour, AnExistingChkTmpIsNeverTouchedAndMakesTheFolderYellow) {
     Folder("elsewhere");
     fs::create_symlink(linkTarget, withLink / "chk.tmp");
 
-    SetPath(*form_, kImageDest, withFile.string());
-    SetPath(*form_, kQcDest, withFolder.string());
-    SetPath(*form_, Row(1), withLink.string());
+    SetPath(*form, kImageDest, withFile.string());
+    SetPath(*form, kQcDest, withFolder.string());
+    SetPath(*form, Row(1), withLink.string());
     for (int tick = 0; tick < 2; ++tick) Tick();
 
-    EXPECT_EQ(ColourOf(*form_, kImageDest), kYellow);
-    EXPECT_EQ(ColourOf(*form_, kQcDest), kYellow);
-    EXPECT_EQ(ColourOf(*form_, Row(1)), kYellow);
-    EXPECT_EQ(ReadFile(withFile / "chk.tmp"), "someone else's");
-    EXPECT_EQ(ReadFile(withFolder / "chk.tmp" / "inside"), "kept");
+    EXPECT_EQ(ColourOf(*form, kImageDest), kYellow);
+    EXPECT_EQ(ColourOf(*form, kQcDest), kYellow);
+    EXPECT_EQ(ColourOf(*form, Row(1)), kYellow);
+    EXPECT_EQ(TempCurrentDir::Read(withFile / "chk.tmp"), "someone else's");
+    EXPECT_EQ(TempCurrentDir::Read(withFolder / "chk.tmp" / "inside"), "kept");
     EXPECT_TRUE(fs::is_symlink(withLink / "chk.tmp"));
     EXPECT_EQ(fs::read_symlink(withLink / "chk.tmp"), linkTarget);
     EXPECT_FALSE(fs::exists(fs::symlink_status(linkTarget)));
@@ -207,42 +195,43 @@ TEST_F(FolderColour, ATickLeavesNoProbeFileBehind) {
     AllGreenFolders();
     for (int tick = 0; tick < 3; ++tick) Tick();
     for (size_t i = 0; i < kTargets.size(); ++i) {
-        EXPECT_EQ(ColourOf(*form_, kTargets[i]), kGreen) << Describe(kTargets[i]);
+        EXPECT_EQ(ColourOf(*form, kTargets[i]), kGreen) << Describe(kTargets[i]);
         EXPECT_TRUE(fs::is_empty(base_ / FolderName(i))) << Describe(kTargets[i]);
     }
 }
 
 TEST_F(FolderColour, TheColourFollowsTheTextAndTheFolderFromTickToTick) {
     const std::string path = Missing("later");
-    SetPath(*form_, kImageDest, path);
+    SetPath(*form, kImageDest, path);
     Tick();
-    EXPECT_EQ(ColourOf(*form_, kImageDest), kRed);
+    EXPECT_EQ(ColourOf(*form, kImageDest), kRed);
     Folder("later");
     Tick();
-    EXPECT_EQ(ColourOf(*form_, kImageDest), kGreen);
-    SetPath(*form_, kImageDest, path + "-typo");
+    EXPECT_EQ(ColourOf(*form, kImageDest), kGreen);
+    SetPath(*form, kImageDest, path + "-typo");
     Tick();
-    EXPECT_EQ(ColourOf(*form_, kImageDest), kRed);
-    SetPath(*form_, kImageDest, path);
+    EXPECT_EQ(ColourOf(*form, kImageDest), kRed);
+    SetPath(*form, kImageDest, path);
     std::ofstream(base_ / "later" / "chk.tmp") << "";
     Tick();
-    EXPECT_EQ(ColourOf(*form_, kImageDest), kYellow);
+    EXPECT_EQ(ColourOf(*form, kImageDest), kYellow);
 }
 
 TEST_F(FolderColour, ARelativePathIsTakenFromTheCurrentFolder) {
-    const fs::path before = fs::current_path();
-    fs::current_path(base_);
+    ASSERT_TRUE(fs::equivalent(".", base_));
     Folder("...QC");
-    SetPath(*form_, kQcDest, "...QC");
-    SetPath(*form_, kQcReportDest, "...QC/");
-    SetPath(*form_, kImageDest, "...ImageDest");
+    SetPath(*form, kQcDest, "...QC");
+    SetPath(*form, kQcReportDest, "...QC/");
+    SetPath(*form, kImageDest, "...ImageDest");
     Tick();
-    fs::current_path(before);
-
-    EXPECT_EQ(ColourOf(*form_, kQcDest), kGreen);
-    EXPECT_EQ(ColourOf(*form_, kQcReportDest), kGreen);
-    EXPECT_EQ(ColourOf(*form_, kImageDest), kRed);
-    EXPECT_FALSE(fs::exists(before / "...QC"));
+    EXPECT_EQ(ColourOf(*form, kQcDest), kGreen);
+    EXPECT_EQ(ColourOf(*form, kQcReportDest), kGreen);
+    EXPECT_EQ(ColourOf(*form, kImageDest), kRed);
+    // From anywhere else the same texts name other folders.
+    const testsupport::ScopedCwd elsewhere(Folder("elsewhere"));
+    Tick();
+    EXPECT_EQ(ColourOf(*form, kQcDest), kRed);
+    EXPECT_EQ(ColourOf(*form, kQcReportDest), kRed);
 }
 
 // Runs `body` in a child whose root folder is the test's folder, so that an empty path probes
@@ -288,22 +277,22 @@ protected:
 };
 
 TEST_F(EmptyPath, KeepsItsColourWhereTheRootTakesTheProbe) {
-    SetPath(*form_, kClientIp, "");         // design green
-    SetPath(*form_, kQcDest, "");           // design window colour
-    SetPath(*form_, Row(1), "");            // never coloured
-    SetPath(*form_, kImageDest, "/green");  // green, then cleared
+    SetPath(*form, kClientIp, "");         // design green
+    SetPath(*form, kQcDest, "");           // design window colour
+    SetPath(*form, Row(1), "");            // never coloured
+    SetPath(*form, kImageDest, "/green");  // green, then cleared
     Folder("green");
 
     const std::string report = RunInOwnRoot(base_, [this] {
         std::ostringstream out;
         Tick();
-        Expect(out, "ImageDest before", ColourOf(*form_, kImageDest), kGreen);
-        SetPath(*form_, kImageDest, "");
+        Expect(out, "ImageDest before", ColourOf(*form, kImageDest), kGreen);
+        SetPath(*form, kImageDest, "");
         Tick();
-        Expect(out, "Client_IP", ColourOf(*form_, kClientIp), kGreen);
-        Expect(out, "QCDest", ColourOf(*form_, kQcDest), clWindow);
-        Expect(out, "row 1", ColourOf(*form_, Row(1)), clNone);
-        Expect(out, "ImageDest", ColourOf(*form_, kImageDest), kGreen);
+        Expect(out, "Client_IP", ColourOf(*form, kClientIp), kGreen);
+        Expect(out, "QCDest", ColourOf(*form, kQcDest), clWindow);
+        Expect(out, "row 1", ColourOf(*form, Row(1)), clNone);
+        Expect(out, "ImageDest", ColourOf(*form, kImageDest), kGreen);
         if (fs::exists(fs::symlink_status("/chk.tmp"))) out << "/chk.tmp left behind\n";
         return out.str();
     });
@@ -314,13 +303,13 @@ TEST_F(EmptyPath, KeepsItsColourWhereTheRootTakesTheProbe) {
 
 TEST_F(EmptyPath, IsRedWhereTheRootRefusesTheProbe) {
     Folder("chk.tmp");
-    SetPath(*form_, kClientIp, "");
-    SetPath(*form_, Row(1), "");
+    SetPath(*form, kClientIp, "");
+    SetPath(*form, Row(1), "");
     const std::string report = RunInOwnRoot(base_, [this] {
         std::ostringstream out;
         Tick();
-        Expect(out, "Client_IP", ColourOf(*form_, kClientIp), kRed);
-        Expect(out, "row 1", ColourOf(*form_, Row(1)), kRed);
+        Expect(out, "Client_IP", ColourOf(*form, kClientIp), kRed);
+        Expect(out, "row 1", ColourOf(*form, Row(1)), kRed);
         return out.str();
     });
     EXPECT_EQ(report, "");
@@ -334,24 +323,24 @@ TEST_F(EmptyPath, StandaloneAddressPassesTheGateOnlyWhileTheRootTakesTheProbe) {
         fs::remove_all(base_ / "chk.tmp", ignored);
         if (rootRefuses) std::ofstream(base_ / "chk.tmp") << "";
 
-        form_ = std::make_unique<TForm1>();
+        form = std::make_unique<TForm1>();
         for (size_t i = 1; i < kTargets.size(); ++i) {
             Folder(FolderName(i));
-            SetPath(*form_, kTargets[i], (fs::path("/") / FolderName(i)).string());
+            SetPath(*form, kTargets[i], (fs::path("/") / FolderName(i)).string());
         }
-        form_->Client_IP.SetColor(kRed);
-        form_->RadioGroup1.LoadItemIndex(1);
-        form_->RadioGroup1.SetItemIndex(0);  // the user picks Standalone
-        SetPath(*form_, kClientIp, "");
+        form->Client_IP.SetColor(kRed);
+        form->RadioGroup1.LoadItemIndex(1);
+        form->RadioGroup1.SetItemIndex(0);  // the user picks Standalone
+        SetPath(*form, kClientIp, "");
         n_instr = 3;
         OK = rootRefuses;  // the opposite of what the tick must decide
 
         const std::string report = RunInOwnRoot(base_, [this, rootRefuses] {
             std::ostringstream out;
             Tick();
-            Expect(out, "Client_IP", ColourOf(*form_, kClientIp), rootRefuses ? kRed : kGreen);
+            Expect(out, "Client_IP", ColourOf(*form, kClientIp), rootRefuses ? kRed : kGreen);
             if (OK == rootRefuses) out << "OK is " << OK << '\n';
-            if (form_->Button3.Visible() != OK) out << "Button3 does not follow OK\n";
+            if (form->Button3.Visible() != OK) out << "Button3 does not follow OK\n";
             return out.str();
         });
         EXPECT_EQ(report, "");
@@ -395,16 +384,16 @@ TEST_F(ValidationGate, OpensExactlyWhenTheRequiredFieldsAreGreen) {
         SCOPED_TRACE(testing::Message() << "count " << c.count << ", " << c.red.size()
                                         << " red, OK before " << c.okBefore);
         AllGreenFolders();
-        for (const Target& t : c.red) SetPath(*form_, t, Missing("gone"));
+        for (const Target& t : c.red) SetPath(*form, t, Missing("gone"));
         n_instr = c.count;
         OK = c.okBefore;
-        form_->Label5.SetVisible(!c.expected);
-        form_->Button3.SetVisible(!c.expected);
+        form->Label5.SetVisible(!c.expected);
+        form->Button3.SetVisible(!c.expected);
         Tick();
-        for (const Target& t : c.red) ASSERT_EQ(ColourOf(*form_, t), kRed) << Describe(t);
+        for (const Target& t : c.red) ASSERT_EQ(ColourOf(*form, t), kRed) << Describe(t);
         EXPECT_EQ(OK, c.expected);
-        EXPECT_EQ(form_->Label5.Visible(), c.expected);
-        EXPECT_EQ(form_->Button3.Visible(), c.expected);
+        EXPECT_EQ(form->Label5.Visible(), c.expected);
+        EXPECT_EQ(form->Button3.Visible(), c.expected);
     }
 }
 
@@ -413,7 +402,7 @@ TEST_F(ValidationGate, YellowHoldsItBack) {
     std::ofstream(base_ / "f10" / "chk.tmp") << "";  // ImageDest's folder
     n_instr = 1;
     Tick();
-    EXPECT_EQ(ColourOf(*form_, kImageDest), kYellow);
+    EXPECT_EQ(ColourOf(*form, kImageDest), kYellow);
     EXPECT_FALSE(OK);
 }
 
@@ -421,14 +410,14 @@ TEST_F(ValidationGate, GlimsFoldersNeverCountWhetherTickedOrNot) {
     for (const bool ticked : {false, true}) {
         SCOPED_TRACE(ticked ? "Glims ticked" : "Glims not ticked");
         AllGreenFolders();
-        SetPath(*form_, kResized, Missing("no-resized"));
-        SetPath(*form_, kInfoToLis, Missing("no-info"));
-        form_->CheckBox1.SetChecked(ticked);
+        SetPath(*form, kResized, Missing("no-resized"));
+        SetPath(*form, kInfoToLis, Missing("no-info"));
+        form->CheckBox1.SetChecked(ticked);
         n_instr = 2;
         OK = false;
         Tick();
-        EXPECT_EQ(ColourOf(*form_, kResized), kRed);
-        EXPECT_EQ(ColourOf(*form_, kInfoToLis), kRed);
+        EXPECT_EQ(ColourOf(*form, kResized), kRed);
+        EXPECT_EQ(ColourOf(*form, kInfoToLis), kRed);
         EXPECT_TRUE(OK);
     }
 }
@@ -439,19 +428,19 @@ TEST_F(ValidationGate, EveryTickSetsTheVisibilityEvenWhenNothingChanged) {
     Tick();
     ASSERT_TRUE(OK);
     // Choosing a count hides both; the next tick brings them back.
-    form_->Label5.SetVisible(false);
-    form_->Button3.SetVisible(false);
+    form->Label5.SetVisible(false);
+    form->Button3.SetVisible(false);
     Tick();
-    EXPECT_TRUE(form_->Label5.Visible());
-    EXPECT_TRUE(form_->Button3.Visible());
+    EXPECT_TRUE(form->Label5.Visible());
+    EXPECT_TRUE(form->Button3.Visible());
 
     n_instr = 0;
     OK = false;
-    form_->Label5.SetVisible(true);
-    form_->Button3.SetVisible(true);
+    form->Label5.SetVisible(true);
+    form->Button3.SetVisible(true);
     Tick();
-    EXPECT_FALSE(form_->Label5.Visible());
-    EXPECT_FALSE(form_->Button3.Visible());
+    EXPECT_FALSE(form->Label5.Visible());
+    EXPECT_FALSE(form->Button3.Visible());
 }
 
 class ModeChoice : public FolderChecksTest {};
@@ -465,29 +454,29 @@ TEST_F(ModeChoice, ClientServerShowsTheAddressAndStandaloneTurnsItGreenAndHidesI
     const Case cases[] = {{1, true, kRed}, {0, false, kGreen}, {-1, false, kGreen}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "index " << c.index);
-        form_->Client_IP.SetText("10.0.0.7");
-        form_->Client_IP.SetColor(kRed);
-        form_->Client_IP.SetVisible(!c.visible);
-        form_->RadioGroup1.LoadItemIndex(c.index);
-        form_->RadioGroup1Click(&form_->RadioGroup1);
-        EXPECT_EQ(form_->Client_IP.Visible(), c.visible);
-        EXPECT_EQ(form_->Client_IP.Color(), c.colour);
-        EXPECT_EQ(form_->Client_IP.Text(), "10.0.0.7");
+        form->Client_IP.SetText("10.0.0.7");
+        form->Client_IP.SetColor(kRed);
+        form->Client_IP.SetVisible(!c.visible);
+        form->RadioGroup1.LoadItemIndex(c.index);
+        form->RadioGroup1Click(&form->RadioGroup1);
+        EXPECT_EQ(form->Client_IP.Visible(), c.visible);
+        EXPECT_EQ(form->Client_IP.Color(), c.colour);
+        EXPECT_EQ(form->Client_IP.Text(), "10.0.0.7");
     }
 }
 
 TEST_F(ModeChoice, ThePickedModeRunsTheHandler) {
-    form_->Client_IP.SetText("10.0.0.7");
-    form_->Client_IP.SetColor(kRed);
-    form_->RadioGroup1.SetItemIndex(1);
-    EXPECT_TRUE(form_->Client_IP.Visible());
-    EXPECT_EQ(form_->Client_IP.Color(), kRed);
-    form_->RadioGroup1.SetItemIndex(0);
-    EXPECT_FALSE(form_->Client_IP.Visible());
-    EXPECT_EQ(form_->Client_IP.Color(), kGreen);
+    form->Client_IP.SetText("10.0.0.7");
+    form->Client_IP.SetColor(kRed);
+    form->RadioGroup1.SetItemIndex(1);
+    EXPECT_TRUE(form->Client_IP.Visible());
+    EXPECT_EQ(form->Client_IP.Color(), kRed);
+    form->RadioGroup1.SetItemIndex(0);
+    EXPECT_FALSE(form->Client_IP.Visible());
+    EXPECT_EQ(form->Client_IP.Color(), kGreen);
     // The next tick tests the kept text like any other path.
     Tick();
-    EXPECT_EQ(form_->Client_IP.Color(), kRed);
+    EXPECT_EQ(form->Client_IP.Color(), kRed);
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "rtl/FileSystem.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -18,9 +18,6 @@ namespace fs = std::filesystem;
 class DirectoryExists : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orvanta-direxists-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
         fs::create_directory(base_ / "dir");
         std::ofstream(base_ / "file") << "x";
         fs::create_directory_symlink(base_ / "dir", base_ / "link-to-dir");
@@ -30,14 +27,15 @@ protected:
         fs::create_symlink(base_ / "loop-a", base_ / "loop-b");
     }
     void TearDown() override {
+        // Lets a caller without root's rights remove the folder.
         std::error_code ignored;
         fs::permissions(base_ / "locked", fs::perms::owner_all, ignored);
-        fs::remove_all(base_, ignored);
     }
 
     std::string At(const std::string& relative) const { return (base_ / relative).string(); }
 
-    fs::path base_;
+    TempCurrentDir dir_;
+    const fs::path base_ = dir_.Path();
 };
 
 TEST_F(DirectoryExists, AnswersByWhatTheNameLeadsTo) {
