@@ -82,11 +82,12 @@ public:
     // Caption translation.
     void RG_langueClick(TObject* Sender);
 
+    // Step of FormCreate: loads "config.ini" into Memo1 and parses its lines into the fields.
+    void LoadConfig();
+
 private:
     void LoadLayout();
     void BindEvents();
-    // Step of FormCreate: parses "config.ini" into the fields.
-    void LoadConfig();
 };
 
 // The unit's module state, alive for the whole run.

@@ -10,27 +10,30 @@
 
 namespace rtl {
 
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 bool FileExists(const std::string& name) {
     struct stat st {};
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& name) {
+    // A NUL would cut the name short and ask about some other entry.
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ELOOP:
+            return false;
+        default:
+            return true;
+    }
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& name) {
@@ -39,14 +42,17 @@ std::string IncludeTrailingPathDelimiter(const std::string& name) {
 
 std::vector<std::byte> ReadWholeFile(const std::string& name) {
     auto fail = [&](int err) { return EFOpenError(ExpandFileName(name), SysErrorMessage(err)); };
-    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a pipe of that name cannot hold the window; only a regular file
+    // is read, so that a device cannot feed it endlessly.
+    Fd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) throw fail(errno);
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) throw fail(errno);
     if (S_ISDIR(st.st_mode)) throw fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) throw fail(EINVAL);
 
     std::vector<std::byte> data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+    if (st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
     std::byte buf[65536];
     for (;;) {
         ssize_t n = ::read(fd.Get(), buf, sizeof buf);
