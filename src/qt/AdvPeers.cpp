@@ -13,7 +13,9 @@ namespace {
 
 // The fields take text of any length; the widget's default cap would cut a longer text that
 // the user then edits.
-void LiftLengthLimit(QLineEdit* edit) { edit->setMaxLength(std::numeric_limits<int>::max()); }
+void LiftLengthLimit(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
 
 }  // namespace
 
@@ -41,8 +43,8 @@ void LabelledPeer::Place() {
     if (!label_) return;
     const TControl& c = Control();
     const QSize size = label_->sizeHint();
-    label_->setGeometry(c.Left - kLabelSpacing - size.width(), c.Top + (c.Height - size.height()) / 2,
-                        size.width(), size.height());
+    label_->setGeometry(c.Left - kLabelSpacing - size.width(),
+                        c.Top + (c.Height - size.height()) / 2, size.width(), size.height());
 }
 
 void LabelledPeer::ShowVisible() {
@@ -56,7 +58,9 @@ void LabelledPeer::ShowFont() {
 }
 
 EditPeer::EditPeer(TAdvEdit& edit, QWidget* parent)
-    : LabelledPeer(edit, new QLineEdit(parent)), model_(edit), edit_(static_cast<QLineEdit*>(Widget())) {
+    : LabelledPeer(edit, new QLineEdit(parent)),
+      model_(edit),
+      edit_(static_cast<QLineEdit*>(Widget())) {
     LiftLengthLimit(edit_);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) {
         UserEvent([this, &text] { model_.UserSetText(text.toStdString()); });
@@ -71,9 +75,14 @@ void EditPeer::Show(TChange what, int, int) {
             edit_->setCursorPosition(0);
             break;
         }
-        case TChange::Color: ShowColor(edit_, QPalette::Base, model_.Color()); break;
-        case TChange::LabelCaption: ShowLabel(model_.LabelCaption()); break;
-        default: break;
+        case TChange::Color:
+            ShowColor(edit_, QPalette::Base, model_.Color());
+            break;
+        case TChange::LabelCaption:
+            ShowLabel(model_.LabelCaption());
+            break;
+        default:
+            break;
     }
 }
 
@@ -82,7 +91,9 @@ void EditPeer::ShowAll() {
 }
 
 ComboPeer::ComboPeer(TAdvComboBox& combo, QWidget* parent)
-    : LabelledPeer(combo, new QComboBox(parent)), model_(combo), combo_(static_cast<QComboBox*>(Widget())) {
+    : LabelledPeer(combo, new QComboBox(parent)),
+      model_(combo),
+      combo_(static_cast<QComboBox*>(Widget())) {
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert);
     // An inline completion would write text the user did not type.
@@ -112,7 +123,8 @@ void ComboPeer::Show(TChange what, int, int) {
         case TChange::LabelCaption:
             if (model_.HasLabel()) ShowLabel(model_.LabelCaption());
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -129,7 +141,8 @@ void ComboPeer::ShowAll() {
 void ComboPeer::FollowText() {
     // When the text leaves the box, Qt selects the item that matches it and reports that as a
     // choice from the list unless that item is already the current one.
-    const int index = combo_->findText(combo_->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int index =
+        combo_->findText(combo_->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index < 0 || index == combo_->currentIndex()) return;
     const QSignalBlocker comboBlocker(combo_);
     const QSignalBlocker editBlocker(combo_->lineEdit());

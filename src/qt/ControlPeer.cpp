@@ -35,8 +35,12 @@ ControlPeer::~ControlPeer() {
 void ControlPeer::Changed(TChange what, int col, int row) {
     if (!widget_) return;
     switch (what) {
-        case TChange::Visible: ShowVisible(); break;
-        case TChange::Height: Place(); break;
+        case TChange::Visible:
+            ShowVisible();
+            break;
+        case TChange::Height:
+            Place();
+            break;
         case TChange::Font:
             ShowFont();
             Place();
@@ -45,7 +49,9 @@ void ControlPeer::Changed(TChange what, int col, int row) {
             Flush();
             widget_->repaint();
             break;
-        default: Show(what, col, row); break;
+        default:
+            Show(what, col, row);
+            break;
     }
 }
 
@@ -53,9 +59,13 @@ void ControlPeer::Place() {
     widget_->setGeometry(control_.Left, control_.Top, control_.Width, control_.Height);
 }
 
-void ControlPeer::ShowVisible() { widget_->setVisible(control_.Visible()); }
+void ControlPeer::ShowVisible() {
+    widget_->setVisible(control_.Visible());
+}
 
-void ControlPeer::ShowFont() { widget_->setFont(ToQFont(control_.Font)); }
+void ControlPeer::ShowFont() {
+    widget_->setFont(ToQFont(control_.Font));
+}
 
 bool ControlPeer::eventFilter(QObject* watched, QEvent* event) {
     if (watched == widget_ && event->type() == QEvent::Show) Flush();

@@ -17,8 +17,7 @@ namespace {
 // The window's own surface: a double click counts only where no control stands.
 class FormSurface : public QWidget {
 public:
-    FormSurface(std::function<void()> onDoubleClick)
-        : onDoubleClick_(std::move(onDoubleClick)) {}
+    FormSurface(std::function<void()> onDoubleClick) : onDoubleClick_(std::move(onDoubleClick)) {}
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override {
@@ -38,11 +37,11 @@ std::unique_ptr<ControlPeer> TryPeer(TControl& control, QWidget* parent) {
 }
 
 std::unique_ptr<ControlPeer> MakePeer(TControl& control, QWidget* parent) {
-    for (auto make : {TryPeer<LabelPeer, TLabel>, TryPeer<ButtonPeer, TButton>,
-                      TryPeer<CheckBoxPeer, TCheckBox>, TryPeer<RadioGroupPeer, TRadioGroup>,
-                      TryPeer<PanelPeer, TPanel>, TryPeer<MemoPeer, TMemo>,
-                      TryPeer<EditPeer, TAdvEdit>, TryPeer<ComboPeer, TAdvComboBox>,
-                      TryPeer<GridPeer, TAdvStringGrid>})
+    for (auto make :
+         {TryPeer<LabelPeer, TLabel>, TryPeer<ButtonPeer, TButton>,
+          TryPeer<CheckBoxPeer, TCheckBox>, TryPeer<RadioGroupPeer, TRadioGroup>,
+          TryPeer<PanelPeer, TPanel>, TryPeer<MemoPeer, TMemo>, TryPeer<EditPeer, TAdvEdit>,
+          TryPeer<ComboPeer, TAdvComboBox>, TryPeer<GridPeer, TAdvStringGrid>})
         if (auto peer = make(control, parent)) return peer;
     return nullptr;
 }

@@ -9,7 +9,9 @@ namespace qtview {
 GridTableModel::GridTableModel(TAdvStringGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {}
 
-int GridTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int GridTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
 
 int GridTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : cols_;
@@ -24,7 +26,8 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     const int col = index.column(), row = index.row();
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole: return ToScreenText(grid_.Cells(col, row));
+        case Qt::EditRole:
+            return ToScreenText(grid_.Cells(col, row));
         case Qt::BackgroundRole: {
             QColor color = ToQColor(grid_.Colors(col, row));
             if (!color.isValid() && Fixed(col, row)) color = ToQColor(clBtnFace);
@@ -36,7 +39,8 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
             font.setBold(true);
             return font;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -96,10 +100,13 @@ void GridPeer::Show(TChange what, int col, int row) {
             if (view_->isVisible()) Flush();
             break;
         case TChange::Cell:
-            if (!stale_ && view_->isVisible()) table_->CellChanged(col, row);
-            else stale_ = true;
+            if (!stale_ && view_->isVisible())
+                table_->CellChanged(col, row);
+            else
+                stale_ = true;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -109,7 +116,8 @@ void GridPeer::ShowAll() {
     rows->setDefaultSectionSize(model_.DefaultRowHeight);
     view_->horizontalHeader()->setMinimumSectionSize(0);
     view_->horizontalHeader()->setDefaultSectionSize(model_.DefaultColWidth);
-    const Qt::ScrollBarPolicy bars = model_.ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy bars =
+        model_.ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     view_->setHorizontalScrollBarPolicy(bars);
     view_->setVerticalScrollBarPolicy(bars);
     stale_ = true;

@@ -14,21 +14,21 @@ struct SystemColor {
 };
 
 constexpr SystemColor kSystemColors[] = {
-    {1, QPalette::Window},          {4, QPalette::Window},      {5, QPalette::Base},
-    {7, QPalette::WindowText},      {8, QPalette::Text},        {13, QPalette::Highlight},
-    {14, QPalette::HighlightedText}, {15, QPalette::Button},     {16, QPalette::Dark},
-    {18, QPalette::ButtonText},     {20, QPalette::Light},      {21, QPalette::Shadow},
-    {22, QPalette::Midlight},       {23, QPalette::ToolTipText}, {24, QPalette::ToolTipBase},
+    {1, QPalette::Window},           {4, QPalette::Window},       {5, QPalette::Base},
+    {7, QPalette::WindowText},       {8, QPalette::Text},         {13, QPalette::Highlight},
+    {14, QPalette::HighlightedText}, {15, QPalette::Button},      {16, QPalette::Dark},
+    {18, QPalette::ButtonText},      {20, QPalette::Light},       {21, QPalette::Shadow},
+    {22, QPalette::Midlight},        {23, QPalette::ToolTipText}, {24, QPalette::ToolTipBase},
 };
 
 // Faces metrically close to the design's, in order of preference: the labels of the settings
 // fields are laid out right-aligned against their fields and must fit in front of them.
 void InstallSubstitutes() {
     static const bool installed = [] {
-        QFont::insertSubstitutions("Tahoma", {"Liberation Sans", "Arimo", "Nimbus Sans",
-                                              "DejaVu Sans"});
-        QFont::insertSubstitutions("Courier", {"Liberation Mono", "Cousine", "Nimbus Mono PS",
-                                               "DejaVu Sans Mono"});
+        QFont::insertSubstitutions("Tahoma",
+                                   {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"});
+        QFont::insertSubstitutions(
+            "Courier", {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"});
         return true;
     }();
     (void)installed;
@@ -57,7 +57,9 @@ void ShowColor(QWidget* widget, QPalette::ColorRole role, TColor color) {
     widget->setPalette(palette);
 }
 
-int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+int PointsToPixels(int points) {
+    return (points * 96 + 36) / 72;
+}
 
 QFont ToQFont(const TFont& font) {
     InstallSubstitutes();

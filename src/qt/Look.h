@@ -11,7 +11,9 @@
 
 namespace qtview {
 
-inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
+inline QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // The model's line breaks are CR LF; the widgets use LF.
 inline QString ToScreenText(const std::string& text) {

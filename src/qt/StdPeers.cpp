@@ -8,7 +8,9 @@
 namespace qtview {
 
 LabelPeer::LabelPeer(TLabel& label, QWidget* parent)
-    : ControlPeer(label, new QLabel(parent)), model_(label), label_(static_cast<QLabel*>(Widget())) {
+    : ControlPeer(label, new QLabel(parent)),
+      model_(label),
+      label_(static_cast<QLabel*>(Widget())) {
     label_->setTextFormat(Qt::PlainText);
 }
 
@@ -18,7 +20,9 @@ void LabelPeer::Show(TChange what, int, int) {
     Place();
 }
 
-void LabelPeer::ShowAll() { Show(TChange::Caption, -1, -1); }
+void LabelPeer::ShowAll() {
+    Show(TChange::Caption, -1, -1);
+}
 
 void LabelPeer::Place() {
     label_->move(model_.Left, model_.Top);
@@ -30,17 +34,22 @@ ButtonPeer::ButtonPeer(TButton& button, QWidget* parent)
       model_(button),
       button_(static_cast<QPushButton*>(Widget())) {
     button_->setAutoDefault(false);
-    connect(button_, &QPushButton::clicked, this, [this] { UserEvent([this] { model_.UserClick(); }); });
+    connect(button_, &QPushButton::clicked, this,
+            [this] { UserEvent([this] { model_.UserClick(); }); });
 }
 
 void ButtonPeer::Show(TChange what, int, int) {
     if (what == TChange::Caption) button_->setText(ToQString(model_.Caption()));
 }
 
-void ButtonPeer::ShowAll() { Show(TChange::Caption, -1, -1); }
+void ButtonPeer::ShowAll() {
+    Show(TChange::Caption, -1, -1);
+}
 
 CheckBoxPeer::CheckBoxPeer(TCheckBox& box, QWidget* parent)
-    : ControlPeer(box, new QCheckBox(parent)), model_(box), box_(static_cast<QCheckBox*>(Widget())) {
+    : ControlPeer(box, new QCheckBox(parent)),
+      model_(box),
+      box_(static_cast<QCheckBox*>(Widget())) {
     connect(box_, &QCheckBox::clicked, this, [this] {
         UserEvent([this] { model_.UserToggle(); });
         Show(TChange::Checked, -1, -1);
@@ -103,12 +112,16 @@ void RadioGroupPeer::ShowIndex() {
 }
 
 PanelPeer::PanelPeer(TPanel& panel, QWidget* parent)
-    : ControlPeer(panel, new QFrame(parent)), model_(panel), frame_(static_cast<QFrame*>(Widget())) {
+    : ControlPeer(panel, new QFrame(parent)),
+      model_(panel),
+      frame_(static_cast<QFrame*>(Widget())) {
     frame_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     frame_->setAutoFillBackground(true);
 }
 
-void PanelPeer::ShowAll() { ShowColor(frame_, QPalette::Window, model_.Color); }
+void PanelPeer::ShowAll() {
+    ShowColor(frame_, QPalette::Window, model_.Color);
+}
 
 MemoPeer::MemoPeer(TMemo& memo, QWidget* parent)
     : ControlPeer(memo, new QPlainTextEdit(parent)),
@@ -131,7 +144,8 @@ void MemoPeer::Show(TChange what, int, int) {
 void MemoPeer::ShowAll() {
     edit_->setLineWrapMode(model_.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const Qt::ScrollBarPolicy bars = model_.ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    const Qt::ScrollBarPolicy bars =
+        model_.ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     edit_->setHorizontalScrollBarPolicy(bars);
     edit_->setVerticalScrollBarPolicy(bars);
     edit_->setReadOnly(model_.ReadOnly);

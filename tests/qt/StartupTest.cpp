@@ -13,7 +13,9 @@ const char* const kWarningLine1 =
     "        WARNING!!! Open app only on the destination machine and on the dedicated disk.";
 const char* const kWarningLine2 = "                                   (check instructions)";
 
-QString ShippedWorkbook() { return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/traduction.xls"); }
+QString ShippedWorkbook() {
+    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/traduction.xls");
+}
 
 // Widgets on the screen must be exactly the controls that are on view in the model.
 void VerifyOnViewMatchesModel(const Harness& h, const TWinControl& container) {
@@ -92,7 +94,8 @@ private slots:
             qInfo("workbook not read (%s); later creation steps run through the model",
                   h.boxes[0].text.c_str());
             TForm1& f = h.form();
-            if (!rtl::FileExists("config.ini")) f.Label6.SetCaption("File config.ini NOT exists yet");
+            if (!rtl::FileExists("config.ini"))
+                f.Label6.SetCaption("File config.ini NOT exists yet");
             f.Memo2.Clear();
             f.Memo2.SetFontSize(18);
             for (const char* line : {kWarningLine1, kWarningLine2}) f.Memo2.Lines.Append(line);

@@ -44,9 +44,13 @@ const char* const kEnglish =
     " Need to be on local network and same as Davavi instruments.\r\n"
     " Davavi need to be configured to produce trace files (.tra)";
 const char* const kFrench =
-    "!!! Ex\xC3\xA9" "cutez cette application sur la machine et le disque de destination !!!\r\n"
-    "Doit \xC3\xAA" "tre sur le r\xC3\xA9" "seau local et identique aux instruments Davavi.\r\n"
-    "Davavi doit \xC3\xAA" "tre configur\xC3\xA9 pour produire des fichiers de trace (.tra).";
+    "!!! Ex\xC3\xA9"
+    "cutez cette application sur la machine et le disque de destination !!!\r\n"
+    "Doit \xC3\xAA"
+    "tre sur le r\xC3\xA9"
+    "seau local et identique aux instruments Davavi.\r\n"
+    "Davavi doit \xC3\xAA"
+    "tre configur\xC3\xA9 pour produire des fichiers de trace (.tra).";
 const char* const kDutch =
     "!!! Voer deze applicatie uit op de doelmachine en -schijf !!! \r\n"
     " Moet zich op hetzelfde lokale netwerk bevinden als de Davavi-instrumenten.\r\n"
@@ -344,7 +348,8 @@ private slots:
         h.form().Instr_panel.SetVisible(true);
         QVERIFY(h.find("Instr_panel")->isVisible());
         QVERIFY(h.find("Com_Grid")->isVisible());
-        for (const char* name : {"Label5", "Button3", "Client_IP"}) QVERIFY(!h.find(name)->isVisible());
+        for (const char* name : {"Label5", "Button3", "Client_IP"})
+            QVERIFY(!h.find(name)->isVisible());
     }
 };
 

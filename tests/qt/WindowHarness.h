@@ -45,14 +45,14 @@ struct RecordedBox {
 // Lines that the offscreen platform prints for requests it cannot honour.
 inline void QuietOffscreenNoise() {
     static QtMessageHandler previous = nullptr;
-    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context,
-                                         const QString& message) {
-        for (const char* noise : {"This plugin does not support raise()",
-                                  "This plugin does not support grabbing the keyboard",
-                                  "This plugin does not support propagateSizeHints()"})
-            if (message.contains(noise)) return;
-        if (previous) previous(type, context, message);
-    });
+    previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            for (const char* noise : {"This plugin does not support raise()",
+                                      "This plugin does not support grabbing the keyboard",
+                                      "This plugin does not support propagateSizeHints()"})
+                if (message.contains(noise)) return;
+            if (previous) previous(type, context, message);
+        });
 }
 
 enum class Boxes { Recorded, Real };
@@ -69,9 +69,10 @@ public:
         if (boxKind == Boxes::Real)
             SetMessageBoxFunc(qtview::ShowQtMessageBox);
         else
-            SetMessageBoxFunc([this](TMsgKind kind, const std::string& caption, const std::string& text) {
-                boxes.push_back({kind, caption, text});
-            });
+            SetMessageBoxFunc(
+                [this](TMsgKind kind, const std::string& caption, const std::string& text) {
+                    boxes.push_back({kind, caption, text});
+                });
         if (prepare) prepare(QDir::current());
         app_.SetDriver(&driver_);
         app_.Initialize();

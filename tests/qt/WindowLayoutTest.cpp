@@ -16,7 +16,9 @@
 
 namespace {
 
-bool IsLabel(const TControl* c) { return dynamic_cast<const TLabel*>(c) != nullptr; }
+bool IsLabel(const TControl* c) {
+    return dynamic_cast<const TLabel*>(c) != nullptr;
+}
 
 void VerifyStoredPlaces(const Harness& h, const TWinControl& container, const QWidget* parent) {
     int lastStackIndex = -1;
@@ -39,7 +41,8 @@ void VerifyStoredPlaces(const Harness& h, const TWinControl& container, const QW
         if (!IsLabel(c)) continue;
         const auto labelIndex = parent->children().indexOf(h.find(c->Name));
         for (TControl* other : container.Controls())
-            if (!IsLabel(other)) QVERIFY(labelIndex < parent->children().indexOf(h.find(other->Name)));
+            if (!IsLabel(other))
+                QVERIFY(labelIndex < parent->children().indexOf(h.find(other->Name)));
     }
 }
 
@@ -157,7 +160,8 @@ private slots:
         Harness h;
         QVERIFY(h.exposed());
         h.form().Instr_panel.SetVisible(true);
-        for (TAdvEdit* edit : SettingsFields(h.form())) VerifyAttachedLabel(h, *edit, edit->LabelCaption());
+        for (TAdvEdit* edit : SettingsFields(h.form()))
+            VerifyAttachedLabel(h, *edit, edit->LabelCaption());
         QVERIFY(!h.find<QLabel>("Client_IP_label")->isVisible());
         h.form().Client_IP.SetVisible(true);
         VerifyAttachedLabel(h, h.form().Client_IP, "Client PC IP address: ");
@@ -266,8 +270,10 @@ private slots:
         QAbstractItemModel* cells = h.find<QTableView>("Com_Grid")->model();
         QCOMPARE(cells->data(cells->index(1, 2), Qt::BackgroundRole), QVariant());
         h.form().Com_Grid.ColorRect(2, 1, 2, 2, clLime);
-        QCOMPARE(cells->data(cells->index(1, 2), Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
-        QCOMPARE(cells->data(cells->index(2, 2), Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
+        QCOMPARE(cells->data(cells->index(1, 2), Qt::BackgroundRole).value<QColor>(),
+                 QColor(0, 255, 0));
+        QCOMPARE(cells->data(cells->index(2, 2), Qt::BackgroundRole).value<QColor>(),
+                 QColor(0, 255, 0));
         QCOMPARE(cells->data(cells->index(3, 2), Qt::BackgroundRole), QVariant());
         // Fixed cells: bold on the button colour.
         QVERIFY(cells->data(cells->index(0, 1), Qt::FontRole).value<QFont>().bold());
