@@ -61,11 +61,22 @@ int PointsToPixels(int points) {
     return (points * 96 + 36) / 72;
 }
 
+int ShownPoints(const TFont& font) {
+    if (font.Name != "Courier") return font.Size;
+    // Courier is a bitmap face made in 10, 12 and 15 pt only, and a size it lacks shows in the
+    // nearest one below (the smallest for smaller sizes): the preview was laid out for that, so
+    // the 18 pt start-up warning keeps its first line on one row of the 65-pixel memo.
+    int shown = 10;
+    for (int made : {12, 15})
+        if (made <= font.Size) shown = made;
+    return shown;
+}
+
 QFont ToQFont(const TFont& font) {
     InstallSubstitutes();
     QFont f(QString::fromStdString(font.Name));
     f.setStyleHint(font.Name == "Courier" ? QFont::TypeWriter : QFont::SansSerif);
-    f.setPixelSize(PointsToPixels(font.Size));
+    f.setPixelSize(PointsToPixels(ShownPoints(font)));
     f.setBold(font.Bold);
     return f;
 }

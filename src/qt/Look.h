@@ -30,6 +30,9 @@ void ShowColor(QWidget* widget, QPalette::ColorRole role, TColor color);
 // resolution, so positions and text stay in proportion whatever the screen reports.
 int PointsToPixels(int points);
 
+// The size in points at which the model's font shows.
+int ShownPoints(const TFont& font);
+
 // The model's font, with the nearest installed face standing in for one the system lacks.
 QFont ToQFont(const TFont& font);
 

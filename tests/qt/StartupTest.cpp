@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "WindowHarness.h"
 #include "rtl/FileSystem.h"
@@ -70,7 +72,8 @@ private slots:
         auto* memo = h.find<QPlainTextEdit>("Memo2");
         QCOMPARE(memo->toPlainText(), QString());
         QCOMPARE(memo->height(), 65);
-        QCOMPARE(memo->font().pixelSize(), 11);  // the design's 8 pt
+        QCOMPARE(h.form().Memo2.Font.Size, 8);
+        QCOMPARE(memo->font().pixelSize(), 13);  // Courier's smallest size, 10 pt
         QCOMPARE(h.form().RG_langue.ItemIndex(), -1);
         VerifyStartStage(h);
     }
@@ -110,8 +113,15 @@ private slots:
                  (std::vector<std::string>{kWarningLine1, kWarningLine2}));
         QCOMPARE(memo->toPlainText(), QString(kWarningLine1) + "\n" + kWarningLine2 + "\n");
         QCOMPARE(h.form().Memo2.Font.Size, 18);
-        QCOMPARE(memo->font().pixelSize(), 24);
+        QCOMPARE(memo->font().pixelSize(), 20);  // Courier's largest size, 15 pt
         QCOMPARE(memo->height(), 65);
+        // The warning reads whole in the small preview: its first line on one row, the second
+        // below it, both inside the memo.
+        QCOMPARE(memo->document()->findBlockByNumber(0).layout()->lineCount(), 1);
+        const QTextBlock second = memo->document()->findBlockByNumber(1);
+        QCOMPARE(second.layout()->lineCount(), 1);
+        const QRectF shown = memo->viewport()->rect();
+        QVERIFY(shown.contains(memo->cursorRect(QTextCursor(second)).bottomLeft()));
         VerifyStartStage(h);
     }
 

@@ -265,7 +265,7 @@ private slots:
         h.chooseLanguage(0);
         auto* memo = h.find<QPlainTextEdit>("Memo2");
         QCOMPARE(memo->toPlainText(), QString("[Main]\n"));
-        QCOMPARE(memo->font().pixelSize(), 11);
+        QCOMPARE(memo->font().pixelSize(), 13);
         memo->setFocus();
         QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(memo, "Prefix=UP");

@@ -188,14 +188,38 @@ private slots:
         QVERIFY(h.find("Label6")->font().bold());
         QCOMPARE(h.find("Com_Grid")->font().pixelSize(), 9);
         h.form().Memo2.SetFontSize(18);
-        QCOMPARE(memo->font().pixelSize(), 24);
+        QCOMPARE(memo->font().pixelSize(), 20);
         h.form().Memo2.SetFontSize(8);
-        QCOMPARE(memo->font().pixelSize(), 11);
+        QCOMPARE(memo->font().pixelSize(), 13);
         // Labels size themselves to their caption.
         auto* label = h.find<QLabel>("Label6");
         h.form().Label6.SetCaption("File config.ini NOT exists yet");
         QCOMPARE(label->size(), label->sizeHint());
         QCOMPARE(label->text(), QString("File config.ini NOT exists yet"));
+    }
+
+    void fontsShowInTheSizesTheirFaceHas_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("Courier below its sizes") << "Courier" << 8 << 10;
+        QTest::newRow("Courier 10") << "Courier" << 10 << 10;
+        QTest::newRow("Courier 11") << "Courier" << 11 << 10;
+        QTest::newRow("Courier 12") << "Courier" << 12 << 12;
+        QTest::newRow("Courier 14") << "Courier" << 14 << 12;
+        QTest::newRow("Courier 15") << "Courier" << 15 << 15;
+        QTest::newRow("Courier above its sizes") << "Courier" << 18 << 15;
+        QTest::newRow("Tahoma 7") << "Tahoma" << 7 << 7;
+        QTest::newRow("Tahoma 18") << "Tahoma" << 18 << 18;
+    }
+
+    void fontsShowInTheSizesTheirFaceHas() {
+        QFETCH(QString, face);
+        QFETCH(int, size);
+        QFETCH(int, shown);
+        const TFont font{face.toStdString(), size, false};
+        QCOMPARE(qtview::ShownPoints(font), shown);
+        QCOMPARE(qtview::ToQFont(font).pixelSize(), qtview::PointsToPixels(shown));
     }
 
     void translatedCaptionsAreNotClipped_data() {
