@@ -117,7 +117,6 @@ private slots:
         QFETCH(QString, control);
         Harness h;
         QVERIFY(h.exposed());
-        RunCounter languageRuns(h.form().RG_langue.OnClick);
         h.form().Memo2.SetHeight(745);
         QWidget* target = h.find(control.toStdString());
         QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(4, 4));
