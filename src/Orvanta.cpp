@@ -1,6 +1,22 @@
-#include <cstdio>
+// The entry point: the application object, the one window, the event loop.
+#include <QApplication>
 
-int main() {
-    std::fputs("Orvanta: the window is not built yet.\n", stderr);
-    return 1;
+#include "controls/Forms.h"
+#include "form/Unit1.h"
+#include "qt/QtApplicationDriver.h"
+
+int main(int argc, char** argv) {
+    QApplication qtApplication(argc, argv);
+    // Declared in this order so the window's view goes before the form it shows, and both
+    // before the toolkit.
+    TApplication application;
+    qtview::QtApplicationDriver driver;
+    application.SetDriver(&driver);
+    SetMessageBoxFunc(qtview::ShowQtMessageBox);
+
+    Application->Initialize();
+    Application->MainFormOnTaskBar = true;
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
 }

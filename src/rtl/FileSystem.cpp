@@ -10,27 +10,30 @@
 
 namespace rtl {
 
-namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
 
 bool FileExists(const std::string& name) {
     struct stat st {};
     return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& name) {
+    // A NUL would cut the name short and ask about some other entry.
+    if (name.empty() || name.find('\0') != std::string::npos) return false;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    switch (errno) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ELOOP:
+            return false;
+        default:
+            return true;
+    }
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& name) {

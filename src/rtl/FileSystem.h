@@ -6,8 +6,27 @@
 
 namespace rtl {
 
+// Owns an open file descriptor (negative: none) and closes it when dropped.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd();
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // True when a file (not a folder) of that name exists; a link counts by what it leads to.
 bool FileExists(const std::string& name);
+
+// True when the name leads to a folder, links followed. A name that cannot be looked up because
+// it, or a folder on its way, is missing, or because it is too long or malformed, names no
+// folder; when the lookup fails for any other reason (no right to search a parent, for one)
+// something may well stand there, so it counts as a folder. An empty text names no folder.
+bool DirectoryExists(const std::string& name);
 
 // The text with the native delimiter '/' added unless it already ends with one; an empty
 // text gives "/".

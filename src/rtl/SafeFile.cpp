@@ -25,7 +25,12 @@ std::string TempNameFor(const std::string& target) {
     std::string suffix;
     for (int i = 0; i < 8; ++i) suffix += kAlphabet[device() % (sizeof kAlphabet - 1)];
     std::filesystem::path path(target);
-    path.replace_filename("." + path.filename().string() + "." + suffix + ".tmp");
+    std::string hidden = ".";
+    hidden += path.filename().string();
+    hidden += '.';
+    hidden += suffix;
+    hidden += ".tmp";
+    path.replace_filename(hidden);
     return path.string();
 }
 

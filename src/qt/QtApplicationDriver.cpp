@@ -1,0 +1,42 @@
+#include "qt/QtApplicationDriver.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "qt/Look.h"
+
+namespace qtview {
+
+void QtApplicationDriver::FormBuilt(TForm& form) {
+    // The view is built and the timers armed before the form's creation handler runs.
+    views_.push_back(std::make_unique<FormView>(form));
+}
+
+void QtApplicationDriver::Run(TForm& mainForm) {
+    Show(mainForm);
+    QApplication::exec();
+}
+
+FormView* QtApplicationDriver::View(const TForm& form) const {
+    for (const auto& view : views_)
+        if (&view->Form() == &form) return view.get();
+    return nullptr;
+}
+
+void QtApplicationDriver::Show(const TForm& form) {
+    if (FormView* view = View(form)) view->Show();
+}
+
+void ShowQtMessageBox(TMsgKind kind, const std::string& caption, const std::string& text) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(ToQString(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToScreenText(text));
+    box.setIcon(kind == TMsgKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon);
+    box.setDefaultButton(box.addButton("OK", QMessageBox::AcceptRole));
+    // The box's own loop goes on delivering the timer's ticks while it is open.
+    box.exec();
+}
+
+}  // namespace qtview

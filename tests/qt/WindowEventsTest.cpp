@@ -1,0 +1,356 @@
+// What the user's actions do through the real widgets, and what code writes do to them: user
+// actions reach the model by its rules, code writes show at once and never come back as user
+// actions.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "WindowHarness.h"
+
+namespace {
+
+// Counts the runs of a model event, around whatever was bound to it.
+struct RunCounter {
+    explicit RunCounter(TNotifyEvent& event) : bound(event) {
+        TNotifyEvent inner = event;
+        event = [this, inner](TObject* sender) {
+            ++runs;
+            if (inner) inner(sender);
+        };
+    }
+    TNotifyEvent& bound;
+    int runs = 0;
+};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+const char* const kEnglish =
+    " !!! Run this applicatin on destination machine and disk !!!\r\n"
+    " Need to be on local network and same as Davavi instruments.\r\n"
+    " Davavi need to be configured to produce trace files (.tra)";
+const char* const kFrench =
+    "!!! Ex\xC3\xA9"
+    "cutez cette application sur la machine et le disque de destination !!!\r\n"
+    "Doit \xC3\xAA"
+    "tre sur le r\xC3\xA9"
+    "seau local et identique aux instruments Davavi.\r\n"
+    "Davavi doit \xC3\xAA"
+    "tre configur\xC3\xA9 pour produire des fichiers de trace (.tra).";
+const char* const kDutch =
+    "!!! Voer deze applicatie uit op de doelmachine en -schijf !!! \r\n"
+    " Moet zich op hetzelfde lokale netwerk bevinden als de Davavi-instrumenten.\r\n"
+    " Davavi moet geconfigureerd zijn om tracebestanden (.tra) te produceren.";
+
+}  // namespace
+
+class WindowEventsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QuietOffscreenNoise(); }
+
+    void instructionsBoxSpeaksTheChosenLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("none chosen") << -1 << QByteArray(kEnglish);
+        QTest::newRow("English") << 0 << QByteArray(kEnglish);
+        QTest::newRow("Français") << 1 << QByteArray(kFrench);
+        QTest::newRow("Nederlands") << 2 << QByteArray(kDutch);
+    }
+
+    void instructionsBoxSpeaksTheChosenLanguage() {
+        QFETCH(int, language);
+        QFETCH(QByteArray, text);
+        Harness h;
+        QVERIFY(h.exposed());
+        if (language >= 0) h.chooseLanguage(language);
+        h.boxes.clear();
+        h.window()->findChild<QAction*>("Instructions1")->trigger();
+        QCOMPARE(h.boxes.size(), size_t{1});
+        QCOMPARE(h.boxes[0].kind, TMsgKind::Information);
+        QCOMPARE(h.boxes[0].caption, Application->Title);
+        QCOMPARE(QByteArray::fromStdString(h.boxes[0].text), text);
+    }
+
+    void reduceTogglesThePreviewHeight() {
+        Harness h;
+        QVERIFY(h.exposed());
+        QWidget* memo = h.find("Memo2");
+        for (int expected : {745, 65, 745}) {
+            QTest::mouseClick(h.find("Button5"), Qt::LeftButton);
+            QCOMPARE(h.form().Memo2.Height, expected);
+            QCOMPARE(memo->height(), expected);
+        }
+        // A double click on the window's own surface brings it back, and leaves 65 at 65.
+        const QPoint bare(1500, 300);
+        QCOMPARE(h.surface()->childAt(bare), nullptr);
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseDClick(h.surface(), Qt::LeftButton, {}, bare);
+            QCOMPARE(memo->height(), 65);
+        }
+    }
+
+    void doubleClickOnAControlIsNotTheWindows_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("label") << "Label7";
+        QTest::newRow("radio group frame") << "RG_langue";
+        QTest::newRow("radio item") << "RG_langue_1";
+        QTest::newRow("preview memo") << "Memo2";
+    }
+
+    void doubleClickOnAControlIsNotTheWindows() {
+        QFETCH(QString, control);
+        Harness h;
+        QVERIFY(h.exposed());
+        h.form().Memo2.SetHeight(745);
+        QWidget* target = h.find(control.toStdString());
+        QTest::mouseDClick(target, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(h.form().Memo2.Height, 745);
+        QCOMPARE(h.find("Memo2")->height(), 745);
+    }
+
+    void hiddenButtonsCannotBeClicked() {
+        Harness h;
+        QVERIFY(h.exposed());
+        // Button3's own flag is on, but the settings panel around it is hidden.
+        h.form().Button3.SetVisible(true);
+        for (const char* name : {"Button4", "Button3", "Button1", "Button2", "Button6"}) {
+            auto* button = dynamic_cast<TButton*>(h.control(name));
+            RunCounter clicks(button->OnClick);
+            h.find<QPushButton>(name)->click();
+            QVERIFY2(clicks.runs == 0, name);
+        }
+        RunCounter reduce(h.form().Button5.OnClick);
+        h.find<QPushButton>("Button5")->click();
+        QCOMPARE(reduce.runs, 1);
+    }
+
+    void countBoxRunsItsHandlerForTheUserOnly() {
+        Harness h;
+        QVERIFY(h.exposed());
+        RunCounter changes(h.form().AdvComboBox1.OnChange);
+        h.chooseLanguage(0);
+        auto* box = h.find<QComboBox>("AdvComboBox1");
+        QVERIFY(box->isVisible());
+
+        h.typeCount("2");
+        QCOMPARE(changes.runs, 1);
+        QCOMPARE(h.form().AdvComboBox1.Text(), "2");
+        QCOMPARE(n_instr, 2);
+        QCOMPARE(h.pauses, std::vector<unsigned>{500});
+        QVERIFY(h.find("Instr_panel")->isVisible());
+        QCOMPARE(h.find<QTableView>("Com_Grid")->model()->rowCount(), 5);
+
+        // Neither Enter nor the focus leaving the box is a change or a choice.
+        QTest::keyClick(box, Qt::Key_Return);
+        h.find("Prefix_edit")->setFocus();
+        QTest::mouseClick(h.find("Prefix_edit"), Qt::LeftButton);
+        QCOMPARE(changes.runs, 1);
+
+        // A write from code shows and runs nothing, also when the focus then leaves the box.
+        h.form().AdvComboBox1.SetText("3");
+        QCOMPARE(box->currentText(), QString("3"));
+        box->setFocus();
+        h.find("Prefix_edit")->setFocus();
+        QCOMPARE(changes.runs, 1);
+        QCOMPARE(n_instr, 2);
+
+        // A choice from the list, here with the keyboard, is the user's.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(changes.runs, 2);
+        QCOMPARE(h.form().AdvComboBox1.Text(), "4");
+        QCOMPARE(n_instr, 4);
+
+        // A text that is no number reaches the standard error box, and the loop goes on.
+        h.boxes.clear();
+        h.typeCount("x");
+        QCOMPARE(changes.runs, 3);
+        QCOMPARE(h.boxes.size(), size_t{1});
+        QCOMPARE(h.boxes[0].kind, TMsgKind::Error);
+        QCOMPARE(h.boxes[0].text, "''x'' n'est pas une valeur enti\xC3\xA8re valide.");
+        h.typeCount("1");
+        QCOMPARE(n_instr, 1);
+    }
+
+    void labelRepaintsBeforeThePause() {
+        Harness h;
+        QVERIFY(h.exposed());
+        PaintCounter hint(h.find("Label2"));
+        int paintsAtPause = -1;
+        rtl::SetSleepFunc([&](unsigned) { paintsAtPause = hint.paints; });
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        QVERIFY(paintsAtPause > 0);
+    }
+
+    void radioGroupsTakeChoicesOfOtherItemsOnly() {
+        Harness h;
+        QVERIFY(h.exposed());
+        RunCounter language(h.form().RG_langue.OnClick);
+        h.chooseLanguage(1);
+        QCOMPARE(language.runs, 1);
+        QCOMPARE(h.form().RG_langue.ItemIndex(), 1);
+        h.chooseLanguage(1);
+        QCOMPARE(language.runs, 1);
+        QVERIFY(h.find<QRadioButton>("RG_langue_1")->isChecked());
+
+        // Code writes show at once; -1 clears every item and runs nothing.
+        h.form().RG_langue.SetItemIndex(2);
+        QCOMPARE(language.runs, 2);
+        QVERIFY(h.find<QRadioButton>("RG_langue_2")->isChecked());
+        QVERIFY(!h.find<QRadioButton>("RG_langue_1")->isChecked());
+        h.form().RG_langue.SetItemIndex(-1);
+        QCOMPARE(language.runs, 2);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!h.find<QRadioButton>("RG_langue_" + std::to_string(i))->isChecked());
+    }
+
+    void checkBoxFollowsClicksAndCode() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.form().Instr_panel.SetVisible(true);
+        auto* box = h.find<QCheckBox>("CheckBox1");
+        QCOMPARE(box->text(), QString("Glims?"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(h.form().CheckBox1.Checked());
+        QVERIFY(box->isChecked());
+        h.form().CheckBox1.SetChecked(false);
+        QVERIFY(!box->isChecked());
+    }
+
+    void editsTakeTypingAndShowCodeWrites() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.form().Instr_panel.SetVisible(true);
+        auto* edit = h.find<QLineEdit>("Prefix_edit");
+        QCOMPARE(edit->text(), QString("UP"));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, "X ");
+        QCOMPARE(h.form().Prefix_edit.Text(), "UPX ");
+
+        h.form().Prefix_edit.SetText("\xC3\xA9t\xC3\xA9");
+        QCOMPARE(edit->text(), QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+
+        // A text longer than a line edit's usual cap survives the user's editing whole.
+        const std::string longPath(40000, 'p');
+        h.form().ImageDest.SetText(longPath);
+        auto* wide = h.find<QLineEdit>("ImageDest");
+        wide->setFocus();
+        QTest::keyClick(wide, Qt::Key_End);
+        QTest::keyClick(wide, Qt::Key_Q);
+        QCOMPARE(h.form().ImageDest.Text(), longPath + "q");
+    }
+
+    void previewTakesTypingAsLines() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        auto* memo = h.find<QPlainTextEdit>("Memo2");
+        QCOMPARE(memo->toPlainText(), QString("[Main]\n"));
+        QCOMPARE(memo->font().pixelSize(), 13);
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(memo, "Prefix=UP");
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, "Cycle=30");
+        QCOMPARE(h.form().Memo2.Lines.Lines(),
+                 (std::vector<std::string>{"[Main]", "Prefix=UP", "Cycle=30"}));
+        QCOMPARE(h.form().Memo2.Lines.Text(), "[Main]\r\nPrefix=UP\r\nCycle=30\r\n");
+
+        h.form().Memo2.Clear();
+        h.form().Memo2.Lines.Append("a");
+        QCOMPARE(memo->toPlainText(), QString("a\n"));
+        QCOMPARE(h.form().Memo2.Lines.Lines(), std::vector<std::string>{"a"});
+    }
+
+    void gridShowsTheModelAndTakesEditsOfFreeCells() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("2");
+        auto* view = h.find<QTableView>("Com_Grid");
+        QAbstractItemModel* cells = view->model();
+        QCOMPARE(cells->rowCount(), 5);
+        QCOMPARE(cells->columnCount(), 3);
+        QCOMPARE(cells->index(3, 0).data().toString(), QString("tra Davavi 2"));
+        QCOMPARE(cells->index(4, 1).data().toString(), QString("images Davavi 2 path"));
+        QCOMPARE(view->rowHeight(1), 16);
+
+        h.form().Com_Grid.SetColWidths(1, 1000);
+        QCOMPARE(view->columnWidth(1), 1000);
+        h.form().Com_Grid.SetCells(1, 2, "/srv/images");
+        QCOMPARE(cells->index(2, 1).data().toString(), QString("/srv/images"));
+
+        // The user edits free cells in place, never the fixed row and column.
+        QVERIFY(cells->flags(cells->index(1, 1)) & Qt::ItemIsEditable);
+        QVERIFY(!(cells->flags(cells->index(0, 1)) & Qt::ItemIsEditable));
+        QVERIFY(!(cells->flags(cells->index(1, 0)) & Qt::ItemIsEditable));
+        view->setCurrentIndex(cells->index(1, 1));
+        view->edit(cells->index(1, 1));
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, "/srv/trace");
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The item view commits the editor's text on its next turn of the loop.
+        QTRY_VERIFY(h.form().Com_Grid.Cells(1, 1) == "/srv/trace");
+    }
+
+    void hiddenGridHoldsNoCellsOfItsOwn() {
+        Harness h;
+        QVERIFY(h.exposed());
+        TAdvStringGrid& table = h.form().AdvStringGrid1;
+        auto* view = h.find<QTableView>("AdvStringGrid1");
+        table.SetRowCount(1048576);
+        table.SetCells(1, 1048575, "last");
+        QVERIFY(view->model()->rowCount() < 1048576);
+        QCOMPARE(table.Cells(1, 1048575), "last");
+
+        // Shown, it takes the model's state at once.
+        table.SetRowCount(12);
+        table.SetCells(1, 11, "shown");
+        table.SetVisible(true);
+        QCOMPARE(view->model()->rowCount(), 12);
+        QCOMPARE(view->model()->index(11, 1).data().toString(), QString("shown"));
+        table.SetCells(2, 11, "later");
+        QCOMPARE(view->model()->index(11, 2).data().toString(), QString("later"));
+    }
+
+    void captionsAndVisibilityShowAtOnce() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.form().Button4.SetVisible(true);
+        QVERIFY(h.find("Button4")->isVisible());
+        h.form().Button4.SetCaption("Enregistrer config");
+        QCOMPARE(h.find<QPushButton>("Button4")->text(), QString("Enregistrer config"));
+        h.form().Label2.SetVisible(true);
+        QVERIFY(h.find("Label2")->isVisible());
+
+        // Showing the panel leaves the controls whose own flag is off hidden.
+        h.form().Instr_panel.SetVisible(true);
+        QVERIFY(h.find("Instr_panel")->isVisible());
+        QVERIFY(h.find("Com_Grid")->isVisible());
+        for (const char* name : {"Label5", "Button3", "Client_IP"})
+            QVERIFY(!h.find(name)->isVisible());
+    }
+};
+
+QTEST_MAIN(WindowEventsTest)
+#include "WindowEventsTest.moc"
