@@ -37,7 +37,14 @@ struct GErrorHolder {
 
 void InitGsfOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // Damage is reported through our exceptions; libgsf's own console warnings would only
+        // repeat it on stderr.
+        g_log_set_handler(
+            "libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
+            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
 }
 
 bool SameNameIgnoringCase(const char* a, std::string_view b) {

@@ -1,0 +1,138 @@
+#include "workbook/biff/Text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+#include <string>
+
+namespace wb::biff {
+
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+std::string IconvName(uint16_t codepage) {
+    switch (codepage) {
+        case 367:
+            return "ASCII";
+        case 1200:
+            return "UTF-16LE";
+        case 10000:
+        case 32768:
+            return "MACINTOSH";
+        case 32769:
+            return "CP1252";
+        case 10001:
+            return "SHIFT_JIS";
+        case 10007:
+            return "MAC-CYRILLIC";
+        case 10029:
+            return "MAC-CENTRALEUROPE";
+        case 10006:
+            return "MACGREEK";
+        case 10081:
+            return "MACTURKISH";
+        case 10079:
+            return "MACICELAND";
+        default:
+            return "CP" + std::to_string(codepage);
+    }
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Utf16ToUtf8(std::span<const std::byte> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const size_t units = bytes.size() / 2;
+    auto unit = [&](size_t i) {
+        return static_cast<char32_t>(std::to_integer<uint32_t>(bytes[2 * i]) |
+                                     (std::to_integer<uint32_t>(bytes[2 * i + 1]) << 8));
+    };
+    for (size_t i = 0; i < units; ++i) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
+            const char32_t low = unit(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string Latin1ToUtf8(std::span<const std::byte> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::byte b : bytes) AppendUtf8(out, std::to_integer<char32_t>(b));
+    return out;
+}
+
+CodepageDecoder::CodepageDecoder(uint16_t codepage) {
+    SetCodepage(codepage);
+}
+
+CodepageDecoder::~CodepageDecoder() {
+    Close();
+}
+
+void CodepageDecoder::Close() {
+    if (cd_) iconv_close(static_cast<iconv_t>(cd_));
+    cd_ = nullptr;
+}
+
+void CodepageDecoder::SetCodepage(uint16_t codepage) {
+    Close();
+    iconv_t cd = iconv_open("UTF-8", IconvName(codepage).c_str());
+    if (cd == kNoConverter) cd = iconv_open("UTF-8", "CP1252");
+    cd_ = cd == kNoConverter ? nullptr : static_cast<void*>(cd);
+}
+
+std::string CodepageDecoder::Decode(std::span<const std::byte> bytes) const {
+    if (!cd_) return Latin1ToUtf8(bytes);
+    auto cd = static_cast<iconv_t>(cd_);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    // A code page character yields at most 4 UTF-8 bytes; U+FFFD (3 bytes) replaces a bad one.
+    std::string buffer(bytes.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+    size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
+        if (rc != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // An invalid or incomplete sequence: show a replacement and go on with the next byte.
+        AppendUtf8(out, 0xFFFD);
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+}  // namespace wb::biff
