@@ -7,6 +7,9 @@ build=${1:?build dir}
 seconds=${2:?seconds per target}
 shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Leaks that system libraries keep for the whole process are not findings (same list as the tests).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 artifacts="$build/fuzz/artifacts"
 mkdir -p "$artifacts"
 found=0

@@ -55,12 +55,17 @@ struct PendingShared {
     bool hasValue;  // without a master, the cell keeps its value or, lacking one, is dropped
 };
 
+// Only a format with a text section changes a text; General, the usual one, never does.
+std::string ShownText(std::string text, std::string_view format) {
+    return format == "General" ? text : FormatText(text, format);
+}
+
 std::string CellValueText(pugi::xml_node c, std::string_view type, std::string_view format,
                           const SheetContext& context) {
     const pugi::xml_node v = Child(c, "v");
     const char* raw = v.text().get();
     if (type == "inlineStr" || (!v && Child(c, "is"))) {
-        return FormatText(StringItemText(Child(c, "is")), format);
+        return ShownText(StringItemText(Child(c, "is")), format);
     }
     if (type == "s") {
         const auto index = ParseNumber<size_t>(raw);
@@ -68,10 +73,9 @@ std::string CellValueText(pugi::xml_node c, std::string_view type, std::string_v
             Damaged("A cell refers to shared string \"" + std::string(raw) +
                     "\", which does not exist.");
         }
-        const std::string& text = context.sharedStrings[*index];
-        return format == "General" ? text : FormatText(text, format);
+        return ShownText(context.sharedStrings[*index], format);
     }
-    if (type == "str") return FormatText(DecodeEscapes(raw), format);
+    if (type == "str") return ShownText(DecodeEscapes(raw), format);
     if (type == "b") return ParseNumber<double>(raw).value_or(0) != 0 ? "TRUE" : "FALSE";
     if (type == "e") return raw;
     if (type == "d") {
@@ -224,10 +228,12 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
         sheet.cells.resize(kept);
     }
 
-    std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                     [](const CellText& a, const CellText& b) {
-                         return a.row != b.row ? a.row < b.row : a.col < b.col;
-                     });
+    const auto byPosition = [](const CellText& a, const CellText& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(sheet.cells.begin(), sheet.cells.end(), byPosition)) {
+        std::stable_sort(sheet.cells.begin(), sheet.cells.end(), byPosition);
+    }
     for (const CellText& cell : sheet.cells) {
         sheet.lastRow = std::max(sheet.lastRow, cell.row + 1);
         sheet.lastCol = std::max(sheet.lastCol, cell.col + 1);
