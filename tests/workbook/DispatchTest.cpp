@@ -30,6 +30,7 @@ TEST(DispatchTest, FixturesByContentNotByName) {
     ExpectOutcomes(std::string(ORVANTA_FIXTURES_DIR) + "/ooxml/",
                    {
                        {"traduction.xls", "ok"},
+                       {"deep-nesting.xlsx", "ok"},
                        {"comma-separated.xls", "not-supported"},
                        {"zero-bytes.xls", "zero-bytes"},
                        {"binary-workbook.xlsb", "not-supported"},
