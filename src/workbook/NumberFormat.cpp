@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,14 +99,20 @@ struct Decimal {
 
 Decimal ToDecimal(double v) {
     Decimal d;
-    if (!(v > 0)) return d;
+    // A value scaled out of range (percent signs by the hundred) shows as zero, never as junk.
+    if (!(v > 0) || !std::isfinite(v)) return d;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    const char* e = std::strchr(buf, 'e');
-    for (const char* p = buf; p < e; ++p) {
-        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    const std::string_view text(buf, static_cast<size_t>(end - buf));
+    const size_t e = text.find('e');
+    for (char c : text.substr(0, e)) {
+        if (c >= '0' && c <= '9') d.digits.push_back(c);
     }
-    d.point = std::atoi(e + 1) + 1;
+    int exp = 0;
+    std::string_view expText = text.substr(e + 1);
+    if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exp);
+    d.point = exp + 1;
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }
@@ -348,7 +355,8 @@ void ParseBracket(std::string_view inner, Section& section) {
         if (inner.size() > 1 && (inner[1] == '=' || inner[1] == '>')) opLen = 2;
         Condition condition;
         condition.op = std::string(inner.substr(0, opLen));
-        condition.value = std::strtod(std::string(inner.substr(opLen)).c_str(), nullptr);
+        const std::string_view number = inner.substr(opLen);
+        std::from_chars(number.data(), number.data() + number.size(), condition.value);
         section.condition = condition;
         return;
     }
@@ -919,9 +927,11 @@ std::optional<std::string> RenderDate(const Section& section, double serial, boo
             }
             case Kind::SubSecond: {
                 const int n = std::min(t.n, 3);
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%.*f", n, p.subSecond);
-                out += std::string_view(buf).substr(1);  // ".ddd"
+                const long scale = n == 1 ? 10 : n == 2 ? 100 : 1000;
+                const long units =
+                    std::min(scale - 1, std::lround(p.subSecond * static_cast<double>(scale)));
+                std::string digits = std::to_string(units);
+                out += "." + std::string(static_cast<size_t>(n) - digits.size(), '0') + digits;
                 break;
             }
             case Kind::AmPm: {
