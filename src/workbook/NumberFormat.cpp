@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -99,7 +100,6 @@ struct Decimal {
 
 Decimal ToDecimal(double v) {
     Decimal d;
-    // A value scaled out of range (percent signs by the hundred) shows as zero, never as junk.
     if (!(v > 0) || !std::isfinite(v)) return d;
     char buf[40];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
@@ -677,6 +677,8 @@ std::string RenderFraction(const Section& section, double v) {
         for (size_t i = 0; i < std::min<size_t>(denDigits, 9); ++i) maxDen *= 10;
         maxDen = std::max(1L, maxDen - 1);
         const double w = std::floor(v);
+        // An improper fraction's numerator must stay a whole number we can hold.
+        if (!hasInteger && w >= 1e9) return General(v);
         std::tie(num, den) = BestFraction(v - w, maxDen);
         if (!hasInteger) num += static_cast<long>(std::min(w, 1e15)) * den;
     }
@@ -766,6 +768,8 @@ std::string RenderNumber(const Section& section, double v, bool negativeSign) {
     const auto& tokens = section.tokens;
     for (int i = 0; i < section.percent; ++i) v *= 100;
     for (int i = 0; i < section.scaleDown; ++i) v /= 1000;
+    // Percent signs by the hundred overflow the double: show the largest value instead.
+    if (!std::isfinite(v)) v = std::numeric_limits<double>::max();
     std::string result;
     if (FindKind(tokens, Kind::Exponent) < tokens.size()) {
         result = RenderScientific(section, v);
