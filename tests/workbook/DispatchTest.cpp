@@ -31,6 +31,13 @@ TEST(DispatchTest, FixturesByContentNotByName) {
                    {
                        {"traduction.xls", "ok"},
                        {"deep-nesting.xlsx", "ok"},
+                       {"encrypted-standard.xlsx", "ok"},
+                       {"encrypted-agile.xlsx", "ok"},
+                       {"encrypted-agile-sha1.xlsx", "ok"},
+                       {"encrypted-standard-password.xlsx", "invalid-password"},
+                       {"encrypted-agile-password.xlsx", "invalid-password"},
+                       {"encrypted-agile-des.xlsx", "unsupported-encryption"},
+                       {"encrypted-binary.xlsb", "not-supported"},
                        {"comma-separated.xls", "not-supported"},
                        {"zero-bytes.xls", "zero-bytes"},
                        {"binary-workbook.xlsb", "not-supported"},

@@ -96,6 +96,14 @@ TEST(OoxmlTest, ValueKindsThroughTheirFormats) {
     EXPECT_EQ(sheet.lastCol, 6u);
 }
 
+TEST(OoxmlTest, EncryptedPackagesOpenWithTheDefaultPassword) {
+    const Cells plain = CellsOf(Open("values.xlsx").active);
+    for (const char* name :
+         {"encrypted-standard.xlsx", "encrypted-agile.xlsx", "encrypted-agile-sha1.xlsx"}) {
+        EXPECT_EQ(CellsOf(Open(name).active), plain) << name;
+    }
+}
+
 TEST(OoxmlTest, Date1904System) {
     EXPECT_EQ(CellsOf(Open("date1904.xlsx").active).at({0, 0}), "1/1/1904");
 }
