@@ -43,6 +43,12 @@ long DaysFromCivil(long y, long m, long d) {
     throw rtl::EWorkbookDamaged(what);
 }
 
+// A value from the file for a message, cut short: the file decides its length.
+std::string Quoted(std::string_view value) {
+    constexpr size_t kMax = 40;
+    return "\"" + std::string(value.substr(0, kMax)) + (value.size() > kMax ? "...\"" : "\"");
+}
+
 struct SharedMaster {
     std::string formula;
     CellRef at;
@@ -70,8 +76,7 @@ std::string CellValueText(pugi::xml_node c, std::string_view type, std::string_v
     if (type == "s") {
         const auto index = ParseNumber<size_t>(raw);
         if (!index || *index >= context.sharedStrings.size()) {
-            Damaged("A cell refers to shared string \"" + std::string(raw) +
-                    "\", which does not exist.");
+            Damaged("A cell refers to shared string " + Quoted(raw) + ", which does not exist.");
         }
         return ShownText(context.sharedStrings[*index], format);
     }
@@ -163,7 +168,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
         if (pugi::xml_attribute r = Attr(row, "r")) {
             const auto n = ParseNumber<int64_t>(r.value());
             if (!n || *n < 1 || *n > kMaxRows)
-                Damaged("A row number \"" + std::string(r.value()) + "\" is out of range.");
+                Damaged("A row number " + Quoted(r.value()) + " is out of range.");
             rowIndex = *n - 1;
         }
         if (rowIndex >= kMaxRows) Damaged("The sheet has more rows than allowed.");
@@ -174,8 +179,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
             CellRef at{static_cast<uint32_t>(rowIndex), static_cast<uint32_t>(lastColSeen + 1)};
             if (pugi::xml_attribute r = Attr(c, "r")) {
                 const auto parsed = ParseCellRef(r.value());
-                if (!parsed)
-                    Damaged("A cell reference \"" + std::string(r.value()) + "\" is not valid.");
+                if (!parsed) Damaged("A cell reference " + Quoted(r.value()) + " is not valid.");
                 at = *parsed;
             } else if (lastColSeen + 1 >= kMaxCols) {
                 Damaged("A row has more cells than allowed.");
@@ -187,7 +191,10 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
                 context.styles.FormatOf(ParseNumber<size_t>(Attr(c, "s").value()).value_or(0));
             const pugi::xml_node f = Child(c, "f");
             const std::string_view fType = Attr(f, "t").value();
-            const bool hasValue = Child(c, "v") || Child(c, "is");
+            // An empty <v/> holds nothing, except for a formula's text result.
+            const pugi::xml_node v = Child(c, "v");
+            const bool hasValue =
+                Child(c, "is") || (v && (*v.text().get() != '\0' || type == "str"));
             std::optional<std::string> text;
             if (f && fType == "shared") {
                 const std::string si = Attr(f, "si").value();
