@@ -110,13 +110,15 @@ TEST(OoxmlTest, Date1904System) {
 
 TEST(OoxmlTest, HyperlinkTargetsFromRelationshipsAndLocations) {
     const wb::Sheet sheet = Open("hyperlinks.xlsx").active;
-    ASSERT_EQ(sheet.hyperlinks.size(), 4u);
+    ASSERT_EQ(sheet.hyperlinks.size(), 5u);
     EXPECT_EQ(sheet.hyperlinks[0].target, "https://example.com/a%20b");
     EXPECT_EQ(sheet.hyperlinks[1].target, "file:///C:/docs/x.xlsx#part");
     EXPECT_EQ(sheet.hyperlinks[2].target, "'Other sheet'!B2");
     const wb::Hyperlink& range = sheet.hyperlinks[3];
     EXPECT_EQ(std::vector<uint32_t>({range.firstRow, range.firstCol, range.lastRow, range.lastCol}),
               std::vector<uint32_t>({0, 2, 1, 3}));
+    EXPECT_EQ(sheet.hyperlinks[4].target,
+              "mailto:someone@example.com");  // mode not marked external
 }
 
 TEST(OoxmlTest, PrefixesNamespacesAndPartNameCase) {
