@@ -47,6 +47,7 @@ TEST(DispatchTest, FixturesByContentNotByName) {
                        {"truncated.xlsx", "damaged", "ZIP"},
                        {"entity-bomb.xlsx", "damaged", "document type"},
                        {"inflates-too-far.xlsx", "damaged", "beyond the size allowed"},
+                       {"repeated-string.xlsx", "damaged", "more text"},
                    },
                    false);
 }

@@ -49,6 +49,23 @@ std::string Quoted(std::string_view value) {
     return "\"" + std::string(value.substr(0, kMax)) + (value.size() > kMax ? "...\"" : "\"");
 }
 
+// One shared string or shared formula can be repeated by a million cells; what they deliver
+// together is bounded so that a small file cannot multiply itself into the machine's memory.
+constexpr size_t kMaxSheetText = size_t{256} * 1024 * 1024;
+
+class TextBudget {
+  public:
+    void Spend(size_t bytes) {
+        if (bytes > kMaxSheetText - spent_) {
+            throw rtl::EWorkbookDamaged("The sheet's cells hold more text than a sheet can.");
+        }
+        spent_ += bytes;
+    }
+
+  private:
+    size_t spent_ = 0;
+};
+
 struct SharedMaster {
     std::string formula;
     CellRef at;
@@ -160,6 +177,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
     const pugi::xml_node root = doc.document_element();
     std::map<std::string, SharedMaster> masters;
     std::vector<PendingShared> pending;
+    TextBudget budget;
 
     int64_t lastRowSeen = -1;
     for (pugi::xml_node row : Child(root, "sheetData").children()) {
@@ -212,6 +230,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
             if ((!text || text->empty()) && hasValue)
                 text = CellValueText(c, type, format, context);
             if (!text) continue;
+            budget.Spend(text->size());
             sheet.cells.push_back({at.row, at.col, std::move(*text)});
         }
     }
@@ -225,7 +244,9 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
         }
         const int64_t dr = static_cast<int64_t>(p.at.row) - master->second.at.row;
         const int64_t dc = static_cast<int64_t>(p.at.col) - master->second.at.col;
-        sheet.cells[p.cell].text = DisplayFormula(ShiftFormula(master->second.formula, dr, dc));
+        std::string formula = DisplayFormula(ShiftFormula(master->second.formula, dr, dc));
+        budget.Spend(formula.size());
+        sheet.cells[p.cell].text = std::move(formula);
     }
     if (std::find(drop.begin(), drop.end(), true) != drop.end()) {
         size_t kept = 0;
