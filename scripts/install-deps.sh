@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libgsf-1-dev libpugixml-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3-xlwt python3-openpyxl
+  python3-xlwt python3-openpyxl python3-cryptography
   fonts-dejavu-core fonts-liberation
 )
 missing=()

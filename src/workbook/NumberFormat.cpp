@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -98,14 +100,19 @@ struct Decimal {
 
 Decimal ToDecimal(double v) {
     Decimal d;
-    if (!(v > 0)) return d;
+    if (!(v > 0) || !std::isfinite(v)) return d;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    const char* e = std::strchr(buf, 'e');
-    for (const char* p = buf; p < e; ++p) {
-        if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    const std::string_view text(buf, static_cast<size_t>(end - buf));
+    const size_t e = text.find('e');
+    for (char c : text.substr(0, e)) {
+        if (c >= '0' && c <= '9') d.digits.push_back(c);
     }
-    d.point = std::atoi(e + 1) + 1;
+    int exp = 0;
+    std::string_view expText = text.substr(e + 1);
+    if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
+    std::from_chars(expText.data(), expText.data() + expText.size(), exp);
+    d.point = exp + 1;
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }
@@ -348,7 +355,8 @@ void ParseBracket(std::string_view inner, Section& section) {
         if (inner.size() > 1 && (inner[1] == '=' || inner[1] == '>')) opLen = 2;
         Condition condition;
         condition.op = std::string(inner.substr(0, opLen));
-        condition.value = std::strtod(std::string(inner.substr(opLen)).c_str(), nullptr);
+        const std::string_view number = inner.substr(opLen);
+        std::from_chars(number.data(), number.data() + number.size(), condition.value);
         section.condition = condition;
         return;
     }
@@ -669,6 +677,8 @@ std::string RenderFraction(const Section& section, double v) {
         for (size_t i = 0; i < std::min<size_t>(denDigits, 9); ++i) maxDen *= 10;
         maxDen = std::max(1L, maxDen - 1);
         const double w = std::floor(v);
+        // An improper fraction's numerator must stay a whole number we can hold.
+        if (!hasInteger && w >= 1e9) return General(v);
         std::tie(num, den) = BestFraction(v - w, maxDen);
         if (!hasInteger) num += static_cast<long>(std::min(w, 1e15)) * den;
     }
@@ -758,6 +768,8 @@ std::string RenderNumber(const Section& section, double v, bool negativeSign) {
     const auto& tokens = section.tokens;
     for (int i = 0; i < section.percent; ++i) v *= 100;
     for (int i = 0; i < section.scaleDown; ++i) v /= 1000;
+    // Percent signs by the hundred overflow the double: show the largest value instead.
+    if (!std::isfinite(v)) v = std::numeric_limits<double>::max();
     std::string result;
     if (FindKind(tokens, Kind::Exponent) < tokens.size()) {
         result = RenderScientific(section, v);
@@ -919,9 +931,11 @@ std::optional<std::string> RenderDate(const Section& section, double serial, boo
             }
             case Kind::SubSecond: {
                 const int n = std::min(t.n, 3);
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%.*f", n, p.subSecond);
-                out += std::string_view(buf).substr(1);  // ".ddd"
+                const long scale = n == 1 ? 10 : n == 2 ? 100 : 1000;
+                const long units =
+                    std::min(scale - 1, std::lround(p.subSecond * static_cast<double>(scale)));
+                std::string digits = std::to_string(units);
+                out += "." + std::string(static_cast<size_t>(n) - digits.size(), '0') + digits;
                 break;
             }
             case Kind::AmPm: {

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "rtl/Exceptions.h"
 #include "workbook/Cfb.h"
 #include "workbook/Zip.h"
@@ -18,10 +20,10 @@ Workbook ReadCompoundFile(std::span<const std::byte> data) {
     for (const char* name : {"Workbook", "Book"}) {
         if (auto stream = cfb.ReadStream(name)) return biff::ReadBiffStream(*stream);
     }
-    bool hasPackage = false;
-    for (const std::string& name : cfb.RootNames()) {
-        hasPackage = hasPackage || g_ascii_strcasecmp(name.c_str(), "EncryptedPackage") == 0;
-    }
+    const std::vector<std::string> names = cfb.RootNames();
+    const bool hasPackage = std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return g_ascii_strcasecmp(name.c_str(), "EncryptedPackage") == 0;
+    });
     const auto info = hasPackage ? cfb.ReadStream("EncryptionInfo") : std::nullopt;
     if (info) {
         // The password is checked before the package stream is read.

@@ -12,10 +12,12 @@ namespace wb {
 
 class ZipPackage {
   public:
-    // No part may inflate beyond this, nor all parts read from one package together beyond
-    // kMaxTotalSize: a small hostile file must not claim the machine's memory.
-    static constexpr size_t kMaxPartSize = size_t{256} * 1024 * 1024;
-    static constexpr size_t kMaxTotalSize = size_t{512} * 1024 * 1024;
+    // No part may inflate beyond kMaxPartSize, nor all parts read from one package together
+    // beyond kMaxTotalSize: a small hostile file must not claim the machine's memory. An XML
+    // part's parsed tree takes several times its size, so the bound is kept modest: a sheet of
+    // a million rows is a few MiB.
+    static constexpr size_t kMaxPartSize = size_t{64} * 1024 * 1024;
+    static constexpr size_t kMaxTotalSize = size_t{256} * 1024 * 1024;
 
     // True when `data` begins like a ZIP archive (a local file header or an empty archive).
     static bool HasSignature(std::span<const std::byte> data);

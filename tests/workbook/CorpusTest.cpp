@@ -95,6 +95,12 @@ TEST_P(CorpusTest, OutcomeActiveSheetAndText) {
     EXPECT_EQ(std::to_string(got.book.activeIndex), row.activeIndex) << row.file;
     EXPECT_EQ(got.book.active.name, row.activeName) << row.file;
 
+    if (const size_t at = row.notes.find("last-row="); at != std::string::npos) {
+        EXPECT_EQ(std::to_string(got.book.active.lastRow),
+                  row.notes.substr(at + 9, row.notes.find(';', at) - at - 9))
+            << row.file;
+    }
+
     const std::string cellsPath = kCorpus + "/cells/" + row.file + ".tsv";
     if (!std::filesystem::exists(cellsPath)) return;
     // Cells under a number format with a text section may show literals around the text.

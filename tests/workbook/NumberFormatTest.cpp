@@ -202,6 +202,21 @@ TEST(NumberFormatTest, BuiltinIds) {
     EXPECT_EQ(wb::FormatNumber(45292.75, wb::BuiltinNumberFormat(22)), "1/1/2024 18:00");
 }
 
+TEST(NumberFormatTest, ExtremesStayReadable) {
+    const std::string percents(200, '%');
+    const std::string huge = wb::FormatNumber(1e300, "0" + percents);
+    EXPECT_EQ(huge.substr(0, 15), "179769313486232");
+    EXPECT_EQ(huge.substr(huge.size() - percents.size()), percents);
+    EXPECT_FALSE(wb::FormatNumber(1e300, "0.0" + percents + " ?/?").empty());
+    EXPECT_EQ(wb::FormatNumber(1e12, "?/?"), "1E+12");
+    ExpectAll({
+        {1e-300, "0.00", "0.00"},
+        {1e15, "#,##0", "1,000,000,000,000,000"},
+        {123456789012345678.0, "0", "123456789012346000"},
+        {5e-324, "General", "4.94066E-324"},
+    });
+}
+
 TEST(NumberFormatTest, MalformedFormatsNeverThrow) {
     for (const char* format : {"\"unterminated", "[", "[h", "0.0.0", "E+", "#/", "/", ";;;;;;",
                                "\\", "_", "*", "0E+", "?/", "[<]0", "[$", "yyyy\"", "0,,,,,,,,"}) {

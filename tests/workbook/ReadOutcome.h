@@ -11,6 +11,12 @@
 
 namespace wbtest {
 
+inline std::vector<std::byte> ToBytes(const std::string& s) {
+    std::vector<std::byte> out(s.size());
+    for (size_t i = 0; i < s.size(); ++i) out[i] = static_cast<std::byte>(s[i]);
+    return out;
+}
+
 inline std::vector<std::byte> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> chars((std::istreambuf_iterator<char>(in)),

@@ -184,19 +184,14 @@ std::string ShiftFormula(std::string_view formula, int64_t rows, int64_t cols) {
             ++i;
             continue;
         }
-        const bool afterName = i > 0 && (IsNameChar(formula[i - 1]));
         size_t j = i;
         while (j < formula.size() && IsNameChar(formula[j])) ++j;
         const std::string_view word = formula.substr(i, j - i);
         const char next = j < formula.size() ? formula[j] : '\0';
         const char prev = i > 0 ? formula[i - 1] : '\0';
         i = j;
-        if (afterName || next == '(' || next == '!') {
+        if (next == '(' || next == '!') {
             out.append(word);  // function or sheet name
-            continue;
-        }
-        if (IsDigit(word[0]) && (next == '.' || next == 'E' || next == 'e')) {
-            out.append(word);
             continue;
         }
         // Whole-column ("A:C") or whole-row ("1:3") range halves.

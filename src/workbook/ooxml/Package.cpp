@@ -24,6 +24,14 @@ std::string PercentDecode(std::string_view s) {
     return out;
 }
 
+// "https://...", "mailto:...": a target that names its own scheme is never a part, whatever
+// the writer put as its mode.
+bool HasScheme(std::string_view target) {
+    size_t i = 0;
+    while (i < target.size() && g_ascii_isalpha(target[i])) ++i;
+    return i > 1 && i < target.size() && target[i] == ':';
+}
+
 std::string RelsPartOf(std::string_view sourcePart) {
     const size_t slash = sourcePart.rfind('/');
     if (slash == std::string_view::npos) return "_rels/" + std::string(sourcePart) + ".rels";
@@ -84,7 +92,8 @@ std::vector<Relationship> ReadRelationships(const ZipPackage& zip, std::string_v
         Relationship rel;
         rel.id = Attr(node, "Id").value();
         rel.type = Attr(node, "Type").value();
-        rel.external = std::string_view(Attr(node, "TargetMode").value()) == "External";
+        rel.external = std::string_view(Attr(node, "TargetMode").value()) == "External" ||
+                       HasScheme(Attr(node, "Target").value());
         const std::string_view target = Attr(node, "Target").value();
         rel.target = rel.external ? std::string(target) : ResolveTarget(sourcePart, target);
         rels.push_back(std::move(rel));

@@ -6,14 +6,10 @@ namespace wb::ooxml {
 
 namespace {
 
-void AppendRunText(pugi::xml_node node, std::string& out) {
+// Runs are one level deep; text nested any deeper is no part of the item.
+void AppendTexts(pugi::xml_node node, std::string& out) {
     for (pugi::xml_node child : node.children()) {
-        if (IsNamed(child, "t")) {
-            out += child.text().get();
-        } else if (IsNamed(child, "r")) {
-            AppendRunText(child, out);  // a run holds its own <t>
-        }
-        // <rPh> (phonetic guide) and <phoneticPr> are not part of the shown text.
+        if (IsNamed(child, "t")) out += child.text().get();
     }
 }
 
@@ -21,7 +17,11 @@ void AppendRunText(pugi::xml_node node, std::string& out) {
 
 std::string StringItemText(pugi::xml_node item) {
     std::string raw;
-    AppendRunText(item, raw);
+    // <rPh> (phonetic guide) and <phoneticPr> are not part of the shown text.
+    for (pugi::xml_node child : item.children()) {
+        if (IsNamed(child, "t")) raw += child.text().get();
+        if (IsNamed(child, "r")) AppendTexts(child, raw);
+    }
     return DecodeEscapes(raw);
 }
 

@@ -43,6 +43,29 @@ long DaysFromCivil(long y, long m, long d) {
     throw rtl::EWorkbookDamaged(what);
 }
 
+// A value from the file for a message, cut short: the file decides its length.
+std::string Quoted(std::string_view value) {
+    constexpr size_t kMax = 40;
+    return "\"" + std::string(value.substr(0, kMax)) + (value.size() > kMax ? "...\"" : "\"");
+}
+
+// One shared string or shared formula can be repeated by a million cells; what they deliver
+// together is bounded so that a small file cannot multiply itself into the machine's memory.
+constexpr size_t kMaxSheetText = size_t{256} * 1024 * 1024;
+
+class TextBudget {
+  public:
+    void Spend(size_t bytes) {
+        if (bytes > kMaxSheetText - spent_) {
+            throw rtl::EWorkbookDamaged("The sheet's cells hold more text than a sheet can.");
+        }
+        spent_ += bytes;
+    }
+
+  private:
+    size_t spent_ = 0;
+};
+
 struct SharedMaster {
     std::string formula;
     CellRef at;
@@ -55,23 +78,26 @@ struct PendingShared {
     bool hasValue;  // without a master, the cell keeps its value or, lacking one, is dropped
 };
 
+// Only a format with a text section changes a text; General, the usual one, never does.
+std::string ShownText(std::string text, std::string_view format) {
+    return format == "General" ? text : FormatText(text, format);
+}
+
 std::string CellValueText(pugi::xml_node c, std::string_view type, std::string_view format,
                           const SheetContext& context) {
     const pugi::xml_node v = Child(c, "v");
     const char* raw = v.text().get();
     if (type == "inlineStr" || (!v && Child(c, "is"))) {
-        return FormatText(StringItemText(Child(c, "is")), format);
+        return ShownText(StringItemText(Child(c, "is")), format);
     }
     if (type == "s") {
         const auto index = ParseNumber<size_t>(raw);
         if (!index || *index >= context.sharedStrings.size()) {
-            Damaged("A cell refers to shared string \"" + std::string(raw) +
-                    "\", which does not exist.");
+            Damaged("A cell refers to shared string " + Quoted(raw) + ", which does not exist.");
         }
-        const std::string& text = context.sharedStrings[*index];
-        return format == "General" ? text : FormatText(text, format);
+        return ShownText(context.sharedStrings[*index], format);
     }
-    if (type == "str") return FormatText(DecodeEscapes(raw), format);
+    if (type == "str") return ShownText(DecodeEscapes(raw), format);
     if (type == "b") return ParseNumber<double>(raw).value_or(0) != 0 ? "TRUE" : "FALSE";
     if (type == "e") return raw;
     if (type == "d") {
@@ -151,6 +177,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
     const pugi::xml_node root = doc.document_element();
     std::map<std::string, SharedMaster> masters;
     std::vector<PendingShared> pending;
+    TextBudget budget;
 
     int64_t lastRowSeen = -1;
     for (pugi::xml_node row : Child(root, "sheetData").children()) {
@@ -159,7 +186,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
         if (pugi::xml_attribute r = Attr(row, "r")) {
             const auto n = ParseNumber<int64_t>(r.value());
             if (!n || *n < 1 || *n > kMaxRows)
-                Damaged("A row number \"" + std::string(r.value()) + "\" is out of range.");
+                Damaged("A row number " + Quoted(r.value()) + " is out of range.");
             rowIndex = *n - 1;
         }
         if (rowIndex >= kMaxRows) Damaged("The sheet has more rows than allowed.");
@@ -170,8 +197,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
             CellRef at{static_cast<uint32_t>(rowIndex), static_cast<uint32_t>(lastColSeen + 1)};
             if (pugi::xml_attribute r = Attr(c, "r")) {
                 const auto parsed = ParseCellRef(r.value());
-                if (!parsed)
-                    Damaged("A cell reference \"" + std::string(r.value()) + "\" is not valid.");
+                if (!parsed) Damaged("A cell reference " + Quoted(r.value()) + " is not valid.");
                 at = *parsed;
             } else if (lastColSeen + 1 >= kMaxCols) {
                 Damaged("A row has more cells than allowed.");
@@ -183,7 +209,10 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
                 context.styles.FormatOf(ParseNumber<size_t>(Attr(c, "s").value()).value_or(0));
             const pugi::xml_node f = Child(c, "f");
             const std::string_view fType = Attr(f, "t").value();
-            const bool hasValue = Child(c, "v") || Child(c, "is");
+            // An empty <v/> holds nothing, except for a formula's text result.
+            const pugi::xml_node v = Child(c, "v");
+            const bool hasValue =
+                Child(c, "is") || (v && (*v.text().get() != '\0' || type == "str"));
             std::optional<std::string> text;
             if (f && fType == "shared") {
                 const std::string si = Attr(f, "si").value();
@@ -201,6 +230,7 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
             if ((!text || text->empty()) && hasValue)
                 text = CellValueText(c, type, format, context);
             if (!text) continue;
+            budget.Spend(text->size());
             sheet.cells.push_back({at.row, at.col, std::move(*text)});
         }
     }
@@ -214,7 +244,9 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
         }
         const int64_t dr = static_cast<int64_t>(p.at.row) - master->second.at.row;
         const int64_t dc = static_cast<int64_t>(p.at.col) - master->second.at.col;
-        sheet.cells[p.cell].text = DisplayFormula(ShiftFormula(master->second.formula, dr, dc));
+        std::string formula = DisplayFormula(ShiftFormula(master->second.formula, dr, dc));
+        budget.Spend(formula.size());
+        sheet.cells[p.cell].text = std::move(formula);
     }
     if (std::find(drop.begin(), drop.end(), true) != drop.end()) {
         size_t kept = 0;
@@ -224,10 +256,12 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
         sheet.cells.resize(kept);
     }
 
-    std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                     [](const CellText& a, const CellText& b) {
-                         return a.row != b.row ? a.row < b.row : a.col < b.col;
-                     });
+    const auto byPosition = [](const CellText& a, const CellText& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(sheet.cells.begin(), sheet.cells.end(), byPosition)) {
+        std::stable_sort(sheet.cells.begin(), sheet.cells.end(), byPosition);
+    }
     for (const CellText& cell : sheet.cells) {
         sheet.lastRow = std::max(sheet.lastRow, cell.row + 1);
         sheet.lastCol = std::max(sheet.lastCol, cell.col + 1);
