@@ -13,16 +13,27 @@
 #include "rtl/Exceptions.h"
 #include "rtl/SysUtils.h"
 
-inline void RunConfigLoaderInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
+// The private working folder, made the current directory on first use and removed at exit.
+struct ConfigLoaderFolder {
+    ConfigLoaderFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
-        std::filesystem::current_path(pattern);
+        path = pattern;
+        std::filesystem::current_path(path);
         rtl::SetSleepFunc([](unsigned) {});
         SetMessageBoxFunc([](TMsgKind, const std::string&, const std::string&) {});
-        return true;
-    }();
-    (void)ready;
+    }
+    ~ConfigLoaderFolder() {
+        std::error_code ec;
+        if (std::filesystem::current_path(ec) == path) std::filesystem::current_path("/", ec);
+        std::filesystem::remove_all(path, ec);
+    }
+    std::filesystem::path path;
+};
+
+inline void RunConfigLoaderInput(const uint8_t* data, size_t size) {
+    static ConfigLoaderFolder folder;
+    std::filesystem::current_path(folder.path);
 
     std::ofstream("config.ini", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

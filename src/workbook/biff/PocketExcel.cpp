@@ -14,7 +14,8 @@ namespace wb::biff {
 namespace {
 
 // Record numbers. Each record is [number u8][length u16][body].
-constexpr uint8_t kBlank = 0x01, kNumber = 0x03, kLabel = 0x04, kBoolErr = 0x05, kFormula = 0x06,
+// Blank cells (0x01) deliver nothing and are passed over with the other records.
+constexpr uint8_t kNumber = 0x03, kLabel = 0x04, kBoolErr = 0x05, kFormula = 0x06,
                   kBof = 0x09, kEof = 0x0A, kWindow1 = 0x3D, kBoundSheet = 0x85;
 constexpr uint16_t kGlobals = 0x0005, kWorksheet = 0x0010;
 
