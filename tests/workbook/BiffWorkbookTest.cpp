@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "workbook/BiffTestStream.h"
+#include "rtl/Exceptions.h"
 #include "workbook/Cfb.h"
 #include "workbook/biff/Biff.h"
 
@@ -73,6 +74,16 @@ TEST(BiffWorkbookTest, SharedStringsSplitOverContinueRecords) {
         }
         EXPECT_EQ(TextAt(book.active, i, 0), expected) << "row " << i + 1;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// One 32,767-character string shown by 8,200 cells would deliver 268 MB of text from a
+// 300 KB file: the reader refuses it instead of filling the memory.
+TEST(BiffWorkbookTest, CellsRepeatingOneLongStringCannotMultiplyThemselves) {
+    EXPECT_THROW(Open("repeated_string.xls"), rtl::EWorkbookDamaged);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "rtl/Exceptions.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/SheetText.h"
 #include "workbook/biff/ByteReader.h"
 #include "workbook/biff/Decrypt.h"
 #include "workbook/biff/Formula.h"
@@ -465,6 +466,7 @@ class BookReader {
     }
 
     void Add(uint32_t row, uint32_t col, std::string text) {
+        textBudget_.Spend(text.size());
         cells_.push_back(CellText{row, col, std::move(text)});
     }
 
@@ -733,6 +735,7 @@ class BookReader {
     std::vector<PendingFormula> pending_;
     // About a second of string building; real sheets stay far below.
     size_t formulaBudget_ = size_t{1} << 30;
+    TextBudget textBudget_;
 
   public:
     void UseDecoder() { env_.decoder = &decoder_; }

@@ -5,6 +5,7 @@
 
 #include "rtl/Exceptions.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/SheetText.h"
 #include "workbook/biff/ByteReader.h"
 #include "workbook/biff/Formula.h"
 #include "workbook/biff/Text.h"
@@ -57,6 +58,7 @@ std::string Chars(ByteReader& r, size_t cch) {
 }
 
 void ReadSheet(PxlReader& reader, Sheet& sheet) {
+    TextBudget budget;
     FormulaEnv env;
     env.biff = 5;  // cell references of one-byte columns, as in BIFF5
     PxlRecord rec;
@@ -91,6 +93,7 @@ void ReadSheet(PxlReader& reader, Sheet& sheet) {
                 break;
             }
         }
+        budget.Spend(text.size());
         sheet.cells.push_back({row, col, std::move(text)});
         sheet.lastRow = std::max(sheet.lastRow, row + 1);
         sheet.lastCol = std::max(sheet.lastCol, col + 1);

@@ -7,6 +7,7 @@
 
 #include "rtl/Exceptions.h"
 #include "workbook/NumberFormat.h"
+#include "workbook/SheetText.h"
 #include "workbook/ooxml/Formula.h"
 #include "workbook/ooxml/SharedStrings.h"
 #include "workbook/ooxml/Xml.h"
@@ -48,23 +49,6 @@ std::string Quoted(std::string_view value) {
     constexpr size_t kMax = 40;
     return "\"" + std::string(value.substr(0, kMax)) + (value.size() > kMax ? "...\"" : "\"");
 }
-
-// One shared string or shared formula can be repeated by a million cells; what they deliver
-// together is bounded so that a small file cannot multiply itself into the machine's memory.
-constexpr size_t kMaxSheetText = size_t{256} * 1024 * 1024;
-
-class TextBudget {
-  public:
-    void Spend(size_t bytes) {
-        if (bytes > kMaxSheetText - spent_) {
-            throw rtl::EWorkbookDamaged("The sheet's cells hold more text than a sheet can.");
-        }
-        spent_ += bytes;
-    }
-
-  private:
-    size_t spent_ = 0;
-};
 
 struct SharedMaster {
     std::string formula;

@@ -1,0 +1,25 @@
+#pragma once
+// One shared string or shared formula can be repeated by a million cells; what a sheet's
+// cells deliver together is bounded so that a small file cannot multiply itself into the
+// machine's memory.
+#include <cstddef>
+
+#include "rtl/Exceptions.h"
+
+namespace wb {
+
+inline constexpr size_t kMaxSheetText = size_t{256} * 1024 * 1024;
+
+class TextBudget {
+public:
+    void Spend(size_t bytes) {
+        if (bytes > kMaxSheetText - spent_)
+            throw rtl::EWorkbookDamaged("The sheet's cells hold more text than a sheet can.");
+        spent_ += bytes;
+    }
+
+private:
+    size_t spent_ = 0;
+};
+
+}  // namespace wb
