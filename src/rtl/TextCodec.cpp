@@ -3,7 +3,9 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -59,12 +61,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-// Converts `in` to UTF-8; `onInvalid` handles the input unit at which iconv stops and returns
-// how many bytes to skip.
+// Converts `in` with iconv. Where iconv stops at input it cannot take, `onInvalid(out, byte,
+// truncated)` writes what stands for it and returns how many bytes to skip (at least `unit`);
+// `truncated` tells a sequence cut off at the very end.
 template <class OnInvalid>
-std::string ToUtf8(const char* from, std::span<const std::byte> in, size_t unit,
-                   OnInvalid onInvalid) {
-    Iconv cd("UTF-8", from);
+std::string Convert(const char* to, const char* from, std::span<const std::byte> in, size_t unit,
+                    OnInvalid onInvalid) {
+    Iconv cd(to, from);
     std::string out;
     out.reserve(in.size() + in.size() / 2);
     auto* src = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
@@ -77,10 +80,8 @@ std::string ToUtf8(const char* from, std::span<const std::byte> in, size_t unit,
         int err = errno;
         out.append(buf, static_cast<size_t>(dst - buf));
         if (rc != static_cast<size_t>(-1) || err == E2BIG) continue;
-        // EILSEQ, or EINVAL for a sequence cut off at the end.
-        size_t skip = err == EINVAL ? srcLeft : onInvalid(out, static_cast<unsigned char>(*src));
-        skip = std::min(std::max(skip, std::min(unit, srcLeft)), srcLeft);
-        if (err == EINVAL) AppendUtf8(out, 0xFFFD);
+        size_t skip = onInvalid(out, static_cast<unsigned char>(*src), err == EINVAL);
+        skip = std::min(std::max(skip, unit), srcLeft);
         src += skip;
         srcLeft -= skip;
         iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
@@ -99,14 +100,17 @@ bool StartsWith(std::span<const std::byte> bytes, std::initializer_list<unsigned
 }  // namespace
 
 std::string DecodeText(std::span<const std::byte> bytes) {
-    auto replacement = [](std::string& out, unsigned char) {
+    auto replacement = [](std::string& out, unsigned char, bool truncated) {
         AppendUtf8(out, 0xFFFD);
-        return size_t{0};  // at least one unit
+        return truncated ? SIZE_MAX : size_t{0};
     };
-    if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return ToUtf8("UTF-8", bytes.subspan(3), 1, replacement);
-    if (StartsWith(bytes, {0xFF, 0xFE})) return ToUtf8("UTF-16LE", bytes.subspan(2), 2, replacement);
-    if (StartsWith(bytes, {0xFE, 0xFF})) return ToUtf8("UTF-16BE", bytes.subspan(2), 2, replacement);
-    return ToUtf8("CP1252", bytes, 1, [](std::string& out, unsigned char b) {
+    if (StartsWith(bytes, {0xEF, 0xBB, 0xBF}))
+        return Convert("UTF-8", "UTF-8", bytes.subspan(3), 1, replacement);
+    if (StartsWith(bytes, {0xFF, 0xFE}))
+        return Convert("UTF-8", "UTF-16LE", bytes.subspan(2), 2, replacement);
+    if (StartsWith(bytes, {0xFE, 0xFF}))
+        return Convert("UTF-8", "UTF-16BE", bytes.subspan(2), 2, replacement);
+    return Convert("UTF-8", "CP1252", bytes, 1, [](std::string& out, unsigned char b, bool) {
         AppendUtf8(out, b);  // 0x81, 0x8D, 0x8F, 0x90, 0x9D
         return size_t{1};
     });
@@ -114,27 +118,16 @@ std::string DecodeText(std::span<const std::byte> bytes) {
 
 std::vector<std::byte> EncodeAnsi(std::string_view utf8) {
     PinnedCType pinned;
-    Iconv cd("CP1252//TRANSLIT", "UTF-8");
-    std::vector<std::byte> out;
-    out.reserve(utf8.size());
-    auto* src = const_cast<char*>(utf8.data());
-    size_t srcLeft = utf8.size();
-    char buf[4096];
-    while (srcLeft > 0) {
-        char* dst = buf;
-        size_t dstLeft = sizeof buf;
-        size_t rc = iconv(cd.Get(), &src, &srcLeft, &dst, &dstLeft);
-        int err = errno;
-        for (char* p = buf; p != dst; ++p) out.push_back(static_cast<std::byte>(*p));
-        if (rc != static_cast<size_t>(-1) || err == E2BIG) continue;
-        // Malformed UTF-8 (never produced by the window, but a memo can hold anything): skip
-        // the byte and write the replacement character.
-        out.push_back(std::byte{'?'});
-        ++src;
-        --srcLeft;
-        iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
-    }
-    return out;
+    // Malformed UTF-8 (never produced by the window, but a memo can hold anything) is written
+    // as the replacement character, one for each byte.
+    const std::string ansi =
+        Convert("CP1252//TRANSLIT", "UTF-8", std::as_bytes(std::span(utf8.data(), utf8.size())), 1,
+                [](std::string& out, unsigned char, bool) {
+                    out += '?';
+                    return size_t{1};
+                });
+    const auto* first = reinterpret_cast<const std::byte*>(ansi.data());
+    return {first, first + ansi.size()};
 }
 
 }  // namespace rtl
