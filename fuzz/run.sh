@@ -3,7 +3,7 @@
 # fuzz/corpus/<name>/, where it keeps the new inputs it finds; crashes go to <build>/fuzz/artifacts/.
 # Usage: fuzz/run.sh <build dir> <seconds per target> [extra libFuzzer flags...]
 set -euo pipefail
-build=${1:?build dir}
+build=$(cd "${1:?build dir}" && pwd)  # absolute: a target may change the current directory
 seconds=${2:?seconds per target}
 shift 2
 root=$(cd "$(dirname "$0")/.." && pwd)
