@@ -16,7 +16,8 @@
 // The private working folder, made the current directory on first use and removed at exit.
 struct ConfigLoaderFolder {
     ConfigLoaderFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvanta-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvanta-fuzz-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) std::abort();
         path = pattern;
         std::filesystem::current_path(path);

@@ -22,7 +22,8 @@ void TAdvComboBox::SetText(std::string text) {
 
 void TAdvComboBox::LoadItemIndex(int index) {
     itemIndex_ = index;
-    if (index >= 0 && index < static_cast<int>(Items.size())) text_ = Items[static_cast<size_t>(index)];
+    if (index >= 0 && index < static_cast<int>(Items.size()))
+        text_ = Items[static_cast<size_t>(index)];
 }
 
 void TAdvComboBox::SetLabelCaption(std::string caption) {

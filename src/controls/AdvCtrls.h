@@ -40,7 +40,7 @@ public:
     const std::string& Text() const { return text_; }
     void SetText(std::string text);  // runs nothing
     int ItemIndex() const { return itemIndex_; }
-    void LoadItemIndex(int index);   // the stored layout's choice: runs nothing
+    void LoadItemIndex(int index);  // the stored layout's choice: runs nothing
 
     // The label exists from its first caption write on.
     bool HasLabel() const { return hasLabel_; }

@@ -13,7 +13,9 @@ void TControl::SetVisible(bool visible) {
     Notify(TChange::Visible);
 }
 
-bool TControl::OnView() const { return visible_ && (!parent_ || parent_->OnView()); }
+bool TControl::OnView() const {
+    return visible_ && (!parent_ || parent_->OnView());
+}
 
 void TControl::SetHeight(int height) {
     Height = height;

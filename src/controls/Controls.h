@@ -18,9 +18,9 @@ using TColor = uint32_t;
 inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor clWindow = 0xFF000005;
 inline constexpr TColor clBtnFace = 0xFF00000F;
-inline constexpr TColor clLime = 0x0000FF00;    // 65280
+inline constexpr TColor clLime = 0x0000FF00;  // 65280
 inline constexpr TColor clYellow = 0x0000FFFF;
-inline constexpr TColor clRed = 0x000000FF;     // 255
+inline constexpr TColor clRed = 0x000000FF;  // 255
 
 struct TFont {
     std::string Name = "Tahoma";
@@ -40,7 +40,7 @@ enum class TChange {
     Height,
     ItemIndex,
     Checked,
-    Cell,      // col, row given
+    Cell,  // col, row given
     RowCount,
     ColCount,
     ColWidth,  // col given

@@ -28,9 +28,13 @@ void ShowBox(TMsgKind kind, const std::string& text) {
 
 TApplication* Application = nullptr;
 
-void SetMessageBoxFunc(MessageBoxFunc f) { MessageBoxSeam() = std::move(f); }
+void SetMessageBoxFunc(MessageBoxFunc f) {
+    MessageBoxSeam() = std::move(f);
+}
 
-void ShowMessage(const std::string& text) { ShowBox(TMsgKind::Information, text); }
+void ShowMessage(const std::string& text) {
+    ShowBox(TMsgKind::Information, text);
+}
 
 TApplication::TApplication() : Title(TitleFromPath(ProgramPath())) {
     if (!Application) Application = this;

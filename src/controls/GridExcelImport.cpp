@@ -44,7 +44,8 @@ void TAdvGridExcelImport::Fill(const wb::Sheet& sheet) {
     auto wrap = [&](const wb::Hyperlink& link, uint32_t r, uint32_t c) {
         const int col = static_cast<int>(c) + GridStartCol;
         const int row = static_cast<int>(r) + GridStartRow;
-        Grid->SetCells(col, row, "<a href = \"" + link.target + "\">" + Grid->Cells(col, row) + "</a>");
+        Grid->SetCells(col, row,
+                       "<a href = \"" + link.target + "\">" + Grid->Cells(col, row) + "</a>");
     };
     for (const auto& link : sheet.hyperlinks) {
         const uint32_t lastRow = std::min(link.lastRow, sheet.lastRow - 1);

@@ -15,8 +15,9 @@ void TAdvStringGrid::SetColCount(int cols) {
 }
 
 int TAdvStringGrid::ColWidths(int col) const {
-    return col >= 0 && col < static_cast<int>(colWidths_.size()) ? colWidths_[static_cast<size_t>(col)]
-                                                                  : DefaultColWidth;
+    return col >= 0 && col < static_cast<int>(colWidths_.size())
+               ? colWidths_[static_cast<size_t>(col)]
+               : DefaultColWidth;
 }
 
 void TAdvStringGrid::SetColWidths(int col, int width) {

@@ -44,7 +44,8 @@ private:
         TColor color = clNone;
     };
     static uint64_t Key(int col, int row) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+        return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) |
+               static_cast<uint32_t>(col);
     }
     int rowCount_ = 5;
     int colCount_ = 5;

@@ -46,8 +46,8 @@ void TForm1::Button3Click(TObject* /*Sender*/) {
         line("instrCount=", AdvComboBox1.Text());
     }
     static constexpr const char* kTraceKeys[] = {"traDavavi1=", "traDavavi2=", "traDavavi3="};
-    static constexpr const char* kImagesKeys[] = {"imagesDavavi1=", "imagesDavavi2=",
-                                                  "imagesDavavi3="};
+    static constexpr const char* kImagesKeys[] = {
+        "imagesDavavi1=", "imagesDavavi2=", "imagesDavavi3="};
     for (int k = 0; k < 3 && n_instr > k; ++k) {
         line(kTraceKeys[k], Com_Grid.Cells(1, 2 * k + 1));
         line(kImagesKeys[k], Com_Grid.Cells(1, 2 * k + 2));

@@ -55,8 +55,8 @@ struct FolderKey {
 };
 
 constexpr FolderKey kFolders[] = {
-    {"traDavavi1", 1, 1}, {"imagesDavavi1", 2, 1}, {"traDavavi2", 3, 2},
-    {"imagesDavavi2", 4, 2}, {"traDavavi3", 5, 3}, {"imagesDavavi3", 6, 3},
+    {"traDavavi1", 1, 1},    {"imagesDavavi1", 2, 1}, {"traDavavi2", 3, 2},
+    {"imagesDavavi2", 4, 2}, {"traDavavi3", 5, 3},    {"imagesDavavi3", 6, 3},
 };
 
 }  // namespace

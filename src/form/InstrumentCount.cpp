@@ -20,7 +20,9 @@ constexpr InstrumentRows kInstruments[] = {
 
 }  // namespace
 
-void TForm1::AdvComboBox1Change(TObject* /*Sender*/) { Button6.Click(); }
+void TForm1::AdvComboBox1Change(TObject* /*Sender*/) {
+    Button6.Click();
+}
 
 void TForm1::Button6Click(TObject* /*Sender*/) {
     // A bad text raises here, before anything changes.

@@ -49,12 +49,20 @@ void TForm1::Button5Click(TObject* /*Sender*/) {
     Memo2.SetHeight(Memo2.Height == kPreviewLarge ? kPreviewSmall : kPreviewLarge);
 }
 
-void TForm1::FormDblClick(TObject* /*Sender*/) { Memo2.SetHeight(kPreviewSmall); }
+void TForm1::FormDblClick(TObject* /*Sender*/) {
+    Memo2.SetHeight(kPreviewSmall);
+}
 
 void TForm1::Instructions1Click(TObject* /*Sender*/) {
     switch (RG_langue.ItemIndex()) {
-        case 1: ShowMessage(kInstructionsFrench); break;
-        case 2: ShowMessage(kInstructionsDutch); break;
-        default: ShowMessage(kInstructionsEnglish); break;
+        case 1:
+            ShowMessage(kInstructionsFrench);
+            break;
+        case 2:
+            ShowMessage(kInstructionsDutch);
+            break;
+        default:
+            ShowMessage(kInstructionsEnglish);
+            break;
     }
 }

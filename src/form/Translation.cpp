@@ -12,11 +12,13 @@ struct CaptionTarget {
 
 template <class Control>
 CaptionTarget Caption(const char* key, Control TForm1::*control) {
-    return {key, [control](TForm1& f, std::string text) { (f.*control).SetCaption(std::move(text)); }};
+    return {key,
+            [control](TForm1& f, std::string text) { (f.*control).SetCaption(std::move(text)); }};
 }
 
 CaptionTarget LabelCaption(const char* key, TAdvEdit TForm1::*edit) {
-    return {key, [edit](TForm1& f, std::string text) { (f.*edit).SetLabelCaption(std::move(text)); }};
+    return {key,
+            [edit](TForm1& f, std::string text) { (f.*edit).SetLabelCaption(std::move(text)); }};
 }
 
 const std::vector<CaptionTarget>& KeyTable() {
@@ -47,7 +49,8 @@ const std::vector<CaptionTarget>& KeyTable() {
         Caption("Button5.Caption", &TForm1::Button5),
         Caption("Button4.Caption", &TForm1::Button4),
         Caption("Button3.Caption", &TForm1::Button3),
-        {"com_grid", [](TForm1& f, std::string text) { f.Com_Grid.SetCells(1, 0, std::move(text)); }},
+        {"com_grid",
+         [](TForm1& f, std::string text) { f.Com_Grid.SetCells(1, 0, std::move(text)); }},
     };
     return table;
 }

@@ -92,8 +92,8 @@ private:
 
 // The unit's module state, alive for the whole run.
 extern TForm1* Form1;
-extern int32_t n_instr;  // instrument count
-extern bool OK;          // every folder that the gate requires is green
+extern int32_t n_instr;      // instrument count
+extern bool OK;              // every folder that the gate requires is green
 extern std::string tempstr;  // timestamp of the latest save
 
 // Restores the module state's start values (what a new run begins with).

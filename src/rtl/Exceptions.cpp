@@ -10,7 +10,9 @@ namespace rtl {
 EFOpenError::EFOpenError(const std::string& fullPath, const std::string& systemText)
     : Exception("Impossible d'ouvrir le fichier \"" + fullPath + "\". " + systemText) {}
 
-EWorkbookError EWorkbookError::ZeroBytes() { return EWorkbookError("The file has zero bytes."); }
+EWorkbookError EWorkbookError::ZeroBytes() {
+    return EWorkbookError("The file has zero bytes.");
+}
 
 EWorkbookError EWorkbookError::NotSupported() {
     return EWorkbookError(

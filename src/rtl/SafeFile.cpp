@@ -36,7 +36,7 @@ std::string TempNameFor(const std::string& target) {
 
 // The temporary file under construction; removed unless it has been moved to its target.
 class TempFile {
-  public:
+public:
     explicit TempFile(const std::string& target) {
         for (int attempt = 0; fd_ < 0; ++attempt) {
             path_ = TempNameFor(target);
@@ -77,7 +77,7 @@ class TempFile {
         path_.clear();
     }
 
-  private:
+private:
     int fd_ = -1;
     std::string path_;
 };

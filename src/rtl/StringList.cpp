@@ -53,7 +53,9 @@ std::string TStringList::Text() const {
     return text;
 }
 
-void TStringList::SetText(std::string_view text) { Assign(SplitLines(text)); }
+void TStringList::SetText(std::string_view text) {
+    Assign(SplitLines(text));
+}
 
 void TStringList::LoadFromFile(const std::string& fileName) {
     SetText(DecodeText(ReadWholeFile(fileName)));

@@ -48,7 +48,8 @@ int32_t StrToInt(std::string_view text) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hex = true;
         i += 2;
     }
@@ -83,8 +84,10 @@ std::string FormatDateTime(std::string_view pattern, const TDateTime& t) {
         while (i + run < pattern.size() && (pattern[i + run] | 0x20) == lc) ++run;
         switch (lc) {
             case 'y':
-                if (run >= 3) AppendPadded(out, t.Year, 4);
-                else AppendPadded(out, t.Year % 100, 2);
+                if (run >= 3)
+                    AppendPadded(out, t.Year, 4);
+                else
+                    AppendPadded(out, t.Year % 100, 2);
                 afterHour = false;
                 break;
             case 'm':
@@ -120,8 +123,12 @@ std::string FormatDateTime(std::string_view pattern, const TDateTime& t) {
     return out;
 }
 
-void SetNowFunc(NowFunc f) { NowSeam() = std::move(f); }
-void SetSleepFunc(SleepFunc f) { SleepSeam() = std::move(f); }
+void SetNowFunc(NowFunc f) {
+    NowSeam() = std::move(f);
+}
+void SetSleepFunc(SleepFunc f) {
+    SleepSeam() = std::move(f);
+}
 
 TDateTime Now() {
     if (NowSeam()) return NowSeam()();
@@ -130,8 +137,13 @@ TDateTime Now() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
     std::tm local{};
     localtime_r(&secs, &local);
-    return TDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                     local.tm_min,         local.tm_sec,     static_cast<int>(ms.count())};
+    return TDateTime{local.tm_year + 1900,
+                     local.tm_mon + 1,
+                     local.tm_mday,
+                     local.tm_hour,
+                     local.tm_min,
+                     local.tm_sec,
+                     static_cast<int>(ms.count())};
 }
 
 void Sleep(unsigned milliseconds) {

@@ -11,7 +11,7 @@
 namespace wb {
 
 class ZipPackage {
-  public:
+public:
     // No part may inflate beyond kMaxPartSize, nor all parts read from one package together
     // beyond kMaxTotalSize: a small hostile file must not claim the machine's memory. An XML
     // part's parsed tree takes several times its size, so the bound is kept modest: a sheet of
@@ -37,7 +37,7 @@ class ZipPackage {
     // the entry is broken or inflates past the limits.
     std::optional<std::vector<std::byte>> ReadPart(std::string_view name) const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -21,13 +21,12 @@ TEST(RadioGroup, ItemIndexClampsAndRunsTheHandlerOnlyOnAChangeToAnItem) {
         std::vector<int> expectSeen;
     };
     const Step steps[] = {
-        {1, 1, {1}},           // the handler reads the new index
-        {1, 1, {1}},           // unchanged: nothing
-        {-1, -1, {1}},         // clears, runs nothing
-        {-5, -1, {1}},         // clamped to -1, unchanged
-        {0, 0, {1, 0}},
-        {7, 2, {1, 0, 2}},     // clamped to the last item
-        {99, 2, {1, 0, 2}},    // clamped, unchanged
+        {1, 1, {1}},                            // the handler reads the new index
+        {1, 1, {1}},                            // unchanged: nothing
+        {-1, -1, {1}},                          // clears, runs nothing
+        {-5, -1, {1}},                          // clamped to -1, unchanged
+        {0, 0, {1, 0}},     {7, 2, {1, 0, 2}},  // clamped to the last item
+        {99, 2, {1, 0, 2}},                     // clamped, unchanged
     };
     for (const Step& s : steps) {
         group.SetItemIndex(s.write);
@@ -216,7 +215,8 @@ TEST(Application, ErrorBoxAppendsAFullStopAfterCharactersAboveIt) {
         const char* shown;
     };
     const Case cases[] = {
-        {"''two'' n'est pas une valeur entière valide", "''two'' n'est pas une valeur entière valide."},
+        {"''two'' n'est pas une valeur entière valide",
+         "''two'' n'est pas une valeur entière valide."},
         {"ends with a digit 5", "ends with a digit 5."},
         {"colon:", "colon:."},
         {"already.", "already."},

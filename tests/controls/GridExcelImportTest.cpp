@@ -90,9 +90,10 @@ TEST(Import, MissingFileRaisesTheOpenErrorWithTheFullPath) {
         import.Import("/nonexistent-dir/traduction.xls");
         FAIL();
     } catch (const rtl::EFOpenError& e) {
-        EXPECT_EQ(e.Message(),
-                  "Impossible d'ouvrir le fichier \"/nonexistent-dir/traduction.xls\". No such file "
-                  "or directory");
+        EXPECT_EQ(
+            e.Message(),
+            "Impossible d'ouvrir le fichier \"/nonexistent-dir/traduction.xls\". No such file "
+            "or directory");
     }
 }
 

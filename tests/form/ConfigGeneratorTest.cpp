@@ -15,13 +15,13 @@ protected:
     void ChooseLanguage(int index) { form->RG_langue.SetItemIndex(index); }
 };
 
-const Lines kMainSettings = {"Prefix=UP",    "Extension=tra", "Starting_delay=30",
-                             "BagStart=6",   "BagLenght=9",   "Cycle=30",
-                             "Timeout=60",   "ByDay=NO",      "Sort_Letter=NO"};
+const Lines kMainSettings = {"Prefix=UP",  "Extension=tra", "Starting_delay=30",
+                             "BagStart=6", "BagLenght=9",   "Cycle=30",
+                             "Timeout=60", "ByDay=NO",      "Sort_Letter=NO"};
 const Lines kFolders = {"Dest_Ostrevan=...From Davavi", "ImageDest=...ImageDest", "QCDest=...QC",
                         "QCReportDest=...Reports"};
-const Lines kGlims = {"ResizeFactor=33", "ResizedImageDest=...ResizeImages",
-                      "InfoToLis=...ToGlims", "InfoToLisPrefix=LIS"};
+const Lines kGlims = {"ResizeFactor=33", "ResizedImageDest=...ResizeImages", "InfoToLis=...ToGlims",
+                      "InfoToLisPrefix=LIS"};
 
 Lines Join(std::initializer_list<Lines> parts) {
     Lines all;
@@ -33,7 +33,10 @@ TEST_F(ConfigGenerator, StandaloneEnglishOneInstrument) {
     ChooseLanguage(0);
     ChooseCount(1);
     form->Com_Grid.UserSetCell(1, 1, "/srv/tra1");
-    const Lines expected = Join({{"[Main]"}, kMainSettings, {"Language=uk"}, kFolders,
+    const Lines expected = Join({{"[Main]"},
+                                 kMainSettings,
+                                 {"Language=uk"},
+                                 kFolders,
                                  {"[Multi]", "instrCount=1", "traDavavi1=/srv/tra1",
                                   "imagesDavavi1=images Davavi 1 path"}});
     EXPECT_EQ(Generate(), expected);
@@ -52,7 +55,7 @@ TEST_F(ConfigGenerator, LineCountFollowsModeLanguageGlimsAndCount) {
         size_t lines;
     };
     const Case cases[] = {
-        {false, -1, false, 0, 14}, {true, -1, false, 0, 15}, {false, 2, false, 0, 15},
+        {false, -1, false, 0, 14}, {true, -1, false, 0, 15},  {false, 2, false, 0, 15},
         {false, -1, true, 0, 18},  {false, -1, false, 1, 18}, {false, -1, false, 2, 20},
         {false, -1, false, 3, 22}, {false, 1, false, 7, 23},  {true, 1, true, 3, 28},
         {true, 0, true, 10, 28},

@@ -30,9 +30,9 @@ protected:
 
 // What a generated file gives back after the next start.
 struct Settings {
-    int mode;       // 0 Standalone, 1 Client-Server
+    int mode;  // 0 Standalone, 1 Client-Server
     std::string ip;
-    int language;   // -1 none
+    int language;  // -1 none
     bool glims;
     int count;
 };
@@ -59,7 +59,8 @@ TEST_F(ConfigLoader, GeneratedFileComesBackAtTheNextStart) {
                         w.QCDest.SetText("/données/qc");
                         w.InfoToLISPrefix_Edit.SetText("LIZ");
                         w.AdvEdit5.SetText("90");
-                        for (int r = 1; r <= 6; ++r) w.Com_Grid.UserSetCell(1, r, "/i/" + std::to_string(r));
+                        for (int r = 1; r <= 6; ++r)
+                            w.Com_Grid.UserSetCell(1, r, "/i/" + std::to_string(r));
                         w.Button3Click(&w.Button3);
                         const std::vector<std::string> written = w.Memo2.Lines.Lines();
                         const auto bytes = rtl::EncodeAnsi(w.Memo2.Lines.Text());
@@ -83,8 +84,9 @@ TEST_F(ConfigLoader, GeneratedFileComesBackAtTheNextStart) {
                         EXPECT_EQ(r.AdvComboBox1.Text(), std::to_string(s.count));
                         EXPECT_EQ(r.AdvComboBox1.Visible(), s.count > 0 || s.language >= 0);
                         for (int row = 1; row <= 6; ++row)
-                            EXPECT_EQ(r.Com_Grid.Cells(1, row),
-                                      row <= 2 * std::min(s.count, 3) ? "/i/" + std::to_string(row) : "");
+                            EXPECT_EQ(r.Com_Grid.Cells(1, row), row <= 2 * std::min(s.count, 3)
+                                                                    ? "/i/" + std::to_string(row)
+                                                                    : "");
                         // Generating again gives the same text, but for an empty address.
                         r.Button3Click(&r.Button3);
                         if (s.mode == 0 || clientServer) {
@@ -172,7 +174,8 @@ TEST_F(ConfigLoader, LinesAreMatchedAtTheirStartExactly) {
 TEST_F(ConfigLoader, CountLineLaysOutTheGridBeforeFoldersAreTaken) {
     const FileCase cases[] = {
         {"Source= with a count of 2",
-         "[Main]\r\ntraDavavi2=/t2\r\nSource=Davavi\r\n[Multi]\r\ninstrCount=2\r\ntraDavavi1=/t1\r\n"
+         "[Main]\r\ntraDavavi2=/t2\r\nSource=Davavi\r\n[Multi]\r\ninstrCount=2\r\ntraDavavi1=/"
+         "t1\r\n"
          "imagesDavavi3=/i3\r\n",
          [](const TForm1& f) {
              EXPECT_EQ(f.AdvComboBox1.Text(), "1");
@@ -183,8 +186,7 @@ TEST_F(ConfigLoader, CountLineLaysOutTheGridBeforeFoldersAreTaken) {
              EXPECT_EQ(f.Com_Grid.Cells(1, 3), "/t2");
              EXPECT_EQ(f.Com_Grid.Cells(1, 6), "");
          }},
-        {"count 5 takes instruments 1 to 3",
-         "[Main]\r\ninstrCount=5\r\nimagesDavavi3=/i3\r\n",
+        {"count 5 takes instruments 1 to 3", "[Main]\r\ninstrCount=5\r\nimagesDavavi3=/i3\r\n",
          [](const TForm1& f) {
              EXPECT_EQ(f.AdvComboBox1.Text(), "5");
              EXPECT_EQ(n_instr, 5);
@@ -302,8 +304,8 @@ TEST_F(ConfigLoader, FileThatCannotBeReadRaisesTheOpenError) {
         form->LoadConfig();
         FAIL();
     } catch (const rtl::EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier \"" + (dir.Path() / "config.ini").string() +
-                                   "\". Invalid argument");
+        EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier \"" +
+                                   (dir.Path() / "config.ini").string() + "\". Invalid argument");
     }
     EXPECT_EQ(form->Memo1.Lines.Lines(), std::vector<std::string>{"Memo1"});
 }

@@ -28,7 +28,7 @@ rtl::TDateTime At(int hour, int minute, int second, int millisecond = 0) {
 
 // A fresh window in an empty current directory, with the clock fixed.
 class ConfigSave : public FormFixture {
-  protected:
+protected:
     void SetUp() override {
         FormFixture::SetUp();
         rtl::SetNowFunc([this] { return now_; });
@@ -219,7 +219,7 @@ TEST_F(ConfigSave, BytesOnDisk) {
 
 // Records every change a control reports to its view.
 class ChangeRecorder : public TControlPeer {
-  public:
+public:
     void Changed(TChange, int, int) override { ++changes; }
     int changes = 0;
 };

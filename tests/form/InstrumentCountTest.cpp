@@ -21,8 +21,8 @@ TEST_F(InstrumentCount, EachCountLaysOutItsRowsWithPlaceholders) {
         int laidOut;  // instruments whose rows hold placeholders
     };
     const Case cases[] = {
-        {"1", 1, 3, 1}, {"2", 2, 5, 2}, {"3", 3, 7, 3}, {"10", 10, 7, 3},
-        {" 3", 3, 7, 3}, {"+2", 2, 5, 2}, {"03", 3, 7, 3}, {"12", 12, 7, 3}, {"$2", 2, 5, 2},
+        {"1", 1, 3, 1},  {"2", 2, 5, 2},  {"3", 3, 7, 3},   {"10", 10, 7, 3}, {" 3", 3, 7, 3},
+        {"+2", 2, 5, 2}, {"03", 3, 7, 3}, {"12", 12, 7, 3}, {"$2", 2, 5, 2},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -40,7 +40,8 @@ TEST_F(InstrumentCount, EachCountLaysOutItsRowsWithPlaceholders) {
             const bool laid = k <= c.laidOut;
             const std::string n = std::to_string(k);
             EXPECT_EQ(form->Com_Grid.Cells(0, 2 * k - 1), laid ? "tra Davavi " + n : "") << c.text;
-            EXPECT_EQ(form->Com_Grid.Cells(1, 2 * k - 1), laid ? "trace Davavi " + n + " path" : "");
+            EXPECT_EQ(form->Com_Grid.Cells(1, 2 * k - 1),
+                      laid ? "trace Davavi " + n + " path" : "");
             EXPECT_EQ(form->Com_Grid.Cells(0, 2 * k), laid ? "images Davavi " + n : "");
             EXPECT_EQ(form->Com_Grid.Cells(1, 2 * k), laid ? "images Davavi " + n + " path" : "");
         }
@@ -121,7 +122,8 @@ TEST_F(InstrumentCount, BadTextRaisesTheConversionErrorAndChangesNothing) {
             form->AdvComboBox1Change(&form->AdvComboBox1);
             ADD_FAILURE() << "accepted \"" << bad << '"';
         } catch (const rtl::EConvertError& e) {
-            EXPECT_EQ(e.Message(), "''" + std::string(bad) + "'' n'est pas une valeur entière valide");
+            EXPECT_EQ(e.Message(),
+                      "''" + std::string(bad) + "'' n'est pas une valeur entière valide");
         }
         EXPECT_EQ(n_instr, 2);
         EXPECT_EQ(form->Com_Grid.RowCount(), 5);

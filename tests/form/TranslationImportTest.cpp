@@ -38,7 +38,7 @@ TEST_F(TranslationImport, KeysAreTrimmedByTheImportAndMatchedExactly) {
     EXPECT_EQ(form->Button5.Caption(), "Reduce");   // a blank inside the key
     EXPECT_EQ(form->Label1.Caption(), "second");    // the lower of two rows wins
     form->RG_langue.SetItemIndex(1);
-    EXPECT_EQ(form->Label2.Caption(), "");          // empty French cell empties the target
+    EXPECT_EQ(form->Label2.Caption(), "");  // empty French cell empties the target
 }
 
 TEST_F(TranslationImport, TableSizeFollowsTheSheet) {
@@ -81,7 +81,8 @@ TEST_F(TranslationImport, FormulaGivesItsTextAndALinkedKeyMatchesNothing) {
     Import("xlsx-named-xls.xls");  // an xlsx under the usual name is read as usual
     form->RG_langue.SetItemIndex(2);
     EXPECT_EQ(form->Button5.Caption(), "Verkleinen");
-    EXPECT_EQ(form->AdvStringGrid1.Cells(0, 2), "<a href = \"https://example.org/\">Button4.Caption</a>");
+    EXPECT_EQ(form->AdvStringGrid1.Cells(0, 2),
+              "<a href = \"https://example.org/\">Button4.Caption</a>");
     EXPECT_EQ(form->Button4.Caption(), "Save config");
 }
 
@@ -101,8 +102,10 @@ TEST_F(TranslationImport, FailuresLeaveTheTableAsDesigned) {
         std::filesystem::remove("traduction.xls");
         form->AdvStringGrid1.SetCells(1, 1, "design");
         try {
-            if (c.fixture) Import(c.fixture);
-            else form->AdvGridExcelImport1.Import("traduction.xls");
+            if (c.fixture)
+                Import(c.fixture);
+            else
+                form->AdvGridExcelImport1.Import("traduction.xls");
             ADD_FAILURE() << "imported " << (c.fixture ? c.fixture : "nothing");
         } catch (const rtl::Exception& e) {
             EXPECT_EQ(e.Message(), c.message);

@@ -83,7 +83,8 @@ TEST_F(Translation, EmptyTableChangesNoCaptionButStillResetsAndShowsTheCountBox)
 }
 
 TEST_F(Translation, SwitchingLanguagesLeavesValuesAlone) {
-    Table({{"key", "en", "fr", "nl"}, {"Prefix_edit.LabelCaption", "Prefix", "Préfixe", "Voorvoegsel"}});
+    Table({{"key", "en", "fr", "nl"},
+           {"Prefix_edit.LabelCaption", "Prefix", "Préfixe", "Voorvoegsel"}});
     ChooseCount(2);
     form->Prefix_edit.SetText("XY");
     form->RG_langue.SetItemIndex(0);

@@ -26,7 +26,7 @@ struct RenameWay {
 
 // The fallback is run directly too: the file systems the tests run on support renameat2.
 class Renames : public testing::TestWithParam<RenameWay> {
-  protected:
+protected:
     TempCurrentDir cwd_;
     bool Rename(const std::string& from, const std::string& to) {
         return GetParam().rename(from, to);
@@ -76,7 +76,7 @@ TEST_P(Renames, MissingSourceFails) {
 }
 
 class WriteNewFile : public testing::Test {
-  protected:
+protected:
     TempCurrentDir cwd_;
 };
 

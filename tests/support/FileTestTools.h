@@ -16,7 +16,7 @@ using Names = std::vector<std::string>;
 
 // Makes `folder` the current directory until destroyed, then restores the previous one.
 class ScopedCwd {
-  public:
+public:
     explicit ScopedCwd(const std::filesystem::path& folder)
         : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
@@ -28,7 +28,7 @@ class ScopedCwd {
     ScopedCwd(const ScopedCwd&) = delete;
     ScopedCwd& operator=(const ScopedCwd&) = delete;
 
-  private:
+private:
     std::filesystem::path previous_;
 };
 
@@ -44,7 +44,7 @@ inline Names FolderNames(const std::filesystem::path& folder = ".") {
 // Files of this process cannot grow beyond `bytes` while it lives: a write past the limit fails
 // with EFBIG, which no permission (not even root's) overrides.
 class ScopedFileSizeLimit {
-  public:
+public:
     explicit ScopedFileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &previous_);
         previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
@@ -59,7 +59,7 @@ class ScopedFileSizeLimit {
     ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
-  private:
+private:
     rlimit previous_{};
     sighandler_t previousHandler_;
 };

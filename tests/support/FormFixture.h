@@ -23,9 +23,10 @@ protected:
         pauses.clear();
         boxes.clear();
         rtl::SetSleepFunc([this](unsigned ms) { pauses.push_back(ms); });
-        SetMessageBoxFunc([this](TMsgKind kind, const std::string& caption, const std::string& text) {
-            boxes.push_back({kind, caption, text});
-        });
+        SetMessageBoxFunc(
+            [this](TMsgKind kind, const std::string& caption, const std::string& text) {
+                boxes.push_back({kind, caption, text});
+            });
         form = std::make_unique<TForm1>();
     }
     void TearDown() override {

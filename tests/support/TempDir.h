@@ -26,7 +26,8 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
     static void Write(const std::filesystem::path& name, std::string_view bytes) {
-        std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     static std::string Read(const std::filesystem::path& name) {
         std::ifstream in(name, std::ios::binary);

@@ -18,7 +18,7 @@ using Bytes = std::vector<std::byte>;
 
 // Little-endian field writer.
 class Body {
-  public:
+public:
     Body& U8(unsigned v) {
         bytes_.push_back(std::byte(v & 0xFF));
         return *this;
@@ -53,12 +53,12 @@ class Body {
     const Bytes& Data() const { return bytes_; }
     size_t Size() const { return bytes_.size(); }
 
-  private:
+private:
     Bytes bytes_;
 };
 
 class Stream {
-  public:
+public:
     // Appends a record; returns the stream offset of its header.
     size_t Add(uint16_t type, const Body& body) {
         const size_t at = bytes_.size();
@@ -77,7 +77,7 @@ class Stream {
     Bytes& Data() { return bytes_; }
     std::span<const std::byte> View() const { return bytes_; }
 
-  private:
+private:
     Bytes bytes_;
 };
 
@@ -141,7 +141,7 @@ struct Book8 {
         return s;
     }
 
-  private:
+private:
     static void AddGlobal(Stream& s, const Body& g) {
         const auto& d = g.Data();
         Body rec;

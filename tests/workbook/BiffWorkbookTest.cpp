@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "workbook/BiffTestStream.h"
 #include "rtl/Exceptions.h"
+#include "workbook/BiffTestStream.h"
 #include "workbook/Cfb.h"
 #include "workbook/biff/Biff.h"
 

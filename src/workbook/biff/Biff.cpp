@@ -49,7 +49,7 @@ std::string UnicodeChars(ByteReader& r, size_t cch) {
 // Reads across a record and the CONTINUE records after it, as the SST needs: a string's
 // characters may be split between records, each continuation starting with a new flags byte.
 class ContinuedReader {
-  public:
+public:
     ContinuedReader(std::span<const std::byte> first, std::vector<std::span<const std::byte>> more)
         : parts_(std::move(more)) {
         parts_.insert(parts_.begin(), first);
@@ -91,7 +91,7 @@ class ContinuedReader {
         return out;
     }
 
-  private:
+private:
     std::span<const std::byte> Current() const { return parts_[part_]; }
     void SkipEmpty() {
         while (part_ < parts_.size() && pos_ >= parts_[part_].size()) {
@@ -150,7 +150,7 @@ uint64_t Key(uint32_t row, uint32_t col) {
 }
 
 class BookReader {
-  public:
+public:
     explicit BookReader(int biff) : biff_(biff) {
         env_.biff = biff;
         env_.budget = &formulaBudget_;
@@ -236,7 +236,7 @@ class BookReader {
         }
     }
 
-  private:
+private:
     struct SheetEntry {
         std::string name;
         uint32_t offset = 0;
@@ -737,7 +737,7 @@ class BookReader {
     size_t formulaBudget_ = size_t{1} << 30;
     TextBudget textBudget_;
 
-  public:
+public:
     void UseDecoder() { env_.decoder = &decoder_; }
 };
 

@@ -19,7 +19,7 @@ inline uint16_t U16At(std::span<const std::byte> s, size_t at) {
 }
 
 class ByteReader {
-  public:
+public:
     // `what` names the structure in the damage message ("FORMULA record", ...).
     ByteReader(std::span<const std::byte> data, std::string_view what) : data_(data), what_(what) {}
 
@@ -56,7 +56,7 @@ class ByteReader {
         throw rtl::EWorkbookDamaged("The " + std::string(what_) + " is truncated.");
     }
 
-  private:
+private:
     static uint32_t Byte(std::span<const std::byte> b, size_t i) {
         return std::to_integer<uint32_t>(b[i]);
     }

@@ -112,7 +112,7 @@ std::array<uint8_t, 16> XorArray(std::string_view password) {
 // --- Decryptors --------------------------------------------------------------------------
 
 class Decryptor {
-  public:
+public:
     virtual ~Decryptor() = default;
     // Decrypts `data`, a record body of `recordLength` bytes whose byte 0 (the first of
     // `data`) lies at `streamOffset`.
@@ -120,7 +120,7 @@ class Decryptor {
 };
 
 class XorDecryptor : public Decryptor {
-  public:
+public:
     explicit XorDecryptor(std::string_view password) : array_(XorArray(password)) {}
     void Decrypt(std::span<std::byte> data, size_t streamOffset, size_t recordLength) override {
         size_t index = streamOffset + recordLength;
@@ -131,13 +131,13 @@ class XorDecryptor : public Decryptor {
         }
     }
 
-  private:
+private:
     std::array<uint8_t, 16> array_;
 };
 
 // RC4 re-keyed at every 1024-byte block of the stream, keyed by absolute offset.
 class Rc4Decryptor : public Decryptor {
-  public:
+public:
     using KeyFn = std::vector<uint8_t> (*)(const std::vector<uint8_t>& base, uint32_t block,
                                            size_t keyBytes);
     Rc4Decryptor(std::vector<uint8_t> base, KeyFn keyFn, size_t keyBytes)
@@ -163,7 +163,7 @@ class Rc4Decryptor : public Decryptor {
         posInBlock_ += data.size();
     }
 
-  private:
+private:
     void SetBlock(uint32_t block) {
         const auto key = keyFn_(base_, block, keyBytes_);
         arcfour_set_key(&ctx_, key.size(), key.data());

@@ -84,7 +84,7 @@ struct CellPart {
 };
 
 class Decompiler {
-  public:
+public:
     Decompiler(std::span<const std::byte> tokens, std::span<const std::byte> extra,
                const FormulaEnv& env, uint32_t row, uint32_t col)
         : tokens_(tokens, "formula"),
@@ -107,7 +107,7 @@ class Decompiler {
         return stack_.back();
     }
 
-  private:
+private:
     // Whitespace stored for the next token, of the given placement types.
     std::string Spaces(std::initializer_list<int> types) {
         std::string out;

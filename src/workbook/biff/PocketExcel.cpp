@@ -16,8 +16,8 @@ namespace {
 
 // Record numbers. Each record is [number u8][length u16][body].
 // Blank cells (0x01) deliver nothing and are passed over with the other records.
-constexpr uint8_t kNumber = 0x03, kLabel = 0x04, kBoolErr = 0x05, kFormula = 0x06,
-                  kBof = 0x09, kEof = 0x0A, kWindow1 = 0x3D, kBoundSheet = 0x85;
+constexpr uint8_t kNumber = 0x03, kLabel = 0x04, kBoolErr = 0x05, kFormula = 0x06, kBof = 0x09,
+                  kEof = 0x0A, kWindow1 = 0x3D, kBoundSheet = 0x85;
 constexpr uint16_t kGlobals = 0x0005, kWorksheet = 0x0010;
 
 struct PxlRecord {
@@ -27,7 +27,7 @@ struct PxlRecord {
 };
 
 class PxlReader {
-  public:
+public:
     explicit PxlReader(std::span<const std::byte> data) : data_(data) {}
     bool Next(PxlRecord& rec) {
         if (pos_ >= data_.size()) return false;
@@ -46,7 +46,7 @@ class PxlReader {
         return true;
     }
 
-  private:
+private:
     std::span<const std::byte> data_;
     size_t pos_ = 0;
 };

@@ -34,7 +34,7 @@ struct Record {
 };
 
 class RecordReader {
-  public:
+public:
     explicit RecordReader(std::span<const std::byte> stream, size_t start = 0)
         : stream_(stream), pos_(start) {}
 
@@ -48,7 +48,7 @@ class RecordReader {
     // The bodies of the CONTINUE records that directly follow, consumed.
     std::vector<std::span<const std::byte>> TakeContinues();
 
-  private:
+private:
     std::span<const std::byte> stream_;
     size_t pos_;
 };

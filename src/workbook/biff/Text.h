@@ -17,7 +17,7 @@ std::string Latin1ToUtf8(std::span<const std::byte> bytes);
 
 // Decodes 8-bit strings of one code page (the CODEPAGE record's number) through iconv.
 class CodepageDecoder {
-  public:
+public:
     explicit CodepageDecoder(uint16_t codepage = 1252);
     ~CodepageDecoder();
     CodepageDecoder(const CodepageDecoder&) = delete;
@@ -26,7 +26,7 @@ class CodepageDecoder {
     void SetCodepage(uint16_t codepage);
     std::string Decode(std::span<const std::byte> bytes) const;
 
-  private:
+private:
     void Close();
     void* cd_ = nullptr;  // iconv_t; null when iconv lacks the code page (Latin-1 then)
 };

@@ -93,7 +93,7 @@ const nettle_cipher* AesFor(size_t keyBytes) {
 }
 
 class AesDecryptor {
-  public:
+public:
     explicit AesDecryptor(const Bytes& key) : cipher_(AesFor(key.size())) {
         if (!cipher_) throw rtl::EWorkbookError::UnsupportedEncryption();
         ctx_.resize(cipher_->context_size);
@@ -115,7 +115,7 @@ class AesDecryptor {
         return out;
     }
 
-  private:
+private:
     const nettle_cipher* cipher_;
     std::vector<uint8_t> ctx_;
 };

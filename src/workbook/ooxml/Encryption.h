@@ -17,7 +17,7 @@ inline constexpr std::string_view kDefaultPassword = "VelvetSweatshop";
 // The password is checked before the package stream is touched, so a wrong password is
 // reported even when that stream is damaged.
 class PackageDecryptor {
-  public:
+public:
     // Throws rtl::EWorkbookError::InvalidPassword() when the password does not verify,
     // rtl::EWorkbookError::UnsupportedEncryption() for a method other than AES with SHA-1 or
     // SHA-2, and rtl::EWorkbookDamaged when the stream is malformed.
@@ -27,7 +27,7 @@ class PackageDecryptor {
     // The plain package held in the "EncryptedPackage" stream. Throws rtl::EWorkbookDamaged.
     std::vector<std::byte> Decrypt(std::span<const std::byte> encryptedPackage) const;
 
-  private:
+private:
     bool agile_ = false;
     std::vector<uint8_t> key_;
     // Agile only: the package's own salt and hash name the IV of each segment.

@@ -9,14 +9,14 @@
 namespace wb::ooxml {
 
 class Styles {
-  public:
+public:
     Styles() = default;  // no styles part: every cell is General
     explicit Styles(const pugi::xml_document& doc);
 
     // The format code of cell style `xf` (the cell's s attribute); "General" when unknown.
     std::string_view FormatOf(size_t xf) const;
 
-  private:
+private:
     std::vector<std::string> formats_;  // by xf index
 };
 
