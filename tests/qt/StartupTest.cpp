@@ -91,20 +91,6 @@ private slots:
             if (configIsFolder) QVERIFY(dir.mkdir("config.ini"));
         });
         QVERIFY(h.exposed());
-        if (!h.boxes.empty() && h.boxes[0].text.find("Impossible") == std::string::npos) {
-            // The reader cannot read the workbook yet, so the creation handler stopped at its
-            // first step: its later steps run here through the model.
-            qInfo("workbook not read (%s); later creation steps run through the model",
-                  h.boxes[0].text.c_str());
-            TForm1& f = h.form();
-            if (!rtl::FileExists("config.ini"))
-                f.Label6.SetCaption("File config.ini NOT exists yet");
-            f.Memo2.Clear();
-            f.Memo2.SetFontSize(18);
-            for (const char* line : {kWarningLine1, kWarningLine2}) f.Memo2.Lines.Append(line);
-            f.Memo2.Repaint();
-            h.boxes.clear();
-        }
         QCOMPARE(h.boxes.size(), size_t{0});
 
         QCOMPARE(h.find<QLabel>("Label6")->text(), QString("File config.ini NOT exists yet"));
