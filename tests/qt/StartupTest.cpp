@@ -7,7 +7,6 @@
 #include <QTextLayout>
 
 #include "WindowHarness.h"
-#include "rtl/FileSystem.h"
 
 namespace {
 
