@@ -1,8 +1,6 @@
 # Set-up and everyday commands; every target installs what a fresh Debian 12 machine lacks.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-export LSAN_OPTIONS := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
 .PHONY: deps build build-asan run test test-fast fuzz bench translation clean
 

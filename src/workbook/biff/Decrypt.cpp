@@ -238,10 +238,9 @@ std::vector<uint8_t> CryptoApiKey(const std::vector<uint8_t>& base, uint32_t blo
 }
 
 std::vector<uint8_t> ReadBytes(ByteReader& r, size_t n) {
-    auto s = r.Bytes(n);
-    std::vector<uint8_t> out(n);
-    std::memcpy(out.data(), s.data(), n);
-    return out;
+    const auto s = r.Bytes(n);
+    const auto* first = reinterpret_cast<const uint8_t*>(s.data());
+    return std::vector<uint8_t>(first, first + s.size());
 }
 
 void CheckVerifier(Rc4Decryptor& dec, std::vector<uint8_t> verifier,

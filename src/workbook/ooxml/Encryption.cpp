@@ -40,9 +40,8 @@ uint64_t U64(std::span<const std::byte> data, size_t at) {
 
 Bytes Slice(std::span<const std::byte> data, size_t at, size_t n) {
     if (at > data.size() || n > data.size() - at) Damaged("the encryption header is truncated.");
-    Bytes out(n);
-    std::memcpy(out.data(), data.data() + at, n);
-    return out;
+    const auto* first = reinterpret_cast<const uint8_t*>(data.data()) + at;
+    return Bytes(first, first + n);
 }
 
 Bytes Utf16Le(std::string_view ascii) {
@@ -128,9 +127,8 @@ Bytes Padded(Bytes data) {
 
 std::vector<std::byte> Truncated(const Bytes& plain, uint64_t size) {
     if (size > plain.size()) Damaged("the package is shorter than its stated size.");
-    std::vector<std::byte> out(static_cast<size_t>(size));
-    std::memcpy(out.data(), plain.data(), out.size());
-    return out;
+    const auto* first = reinterpret_cast<const std::byte*>(plain.data());
+    return {first, first + size};
 }
 
 // ---------------------------------------------------------------------------------------------
