@@ -1,13 +1,10 @@
 #include "workbook/Cfb.h"
 
-#include <gsf/gsf.h>
-
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <mutex>
 
 #include "rtl/Exceptions.h"
+#include "workbook/Gsf.h"
 
 namespace wb {
 
@@ -19,46 +16,15 @@ constexpr gsf_off_t kMaxStreamSize = gsf_off_t{256} * 1024 * 1024;
 constexpr std::array<unsigned char, 8> kSignature = {0xD0, 0xCF, 0x11, 0xE0,
                                                      0xA1, 0xB1, 0x1A, 0xE1};
 
-struct GObjectUnref {
-    void operator()(void* object) const {
-        if (object) g_object_unref(object);
-    }
-};
-using InputPtr = std::unique_ptr<GsfInput, GObjectUnref>;
-using InfilePtr = std::unique_ptr<GsfInfile, GObjectUnref>;
-
-struct GErrorHolder {
-    GError* error = nullptr;
-    ~GErrorHolder() {
-        if (error) g_error_free(error);
-    }
-    std::string Text() const { return error && error->message ? error->message : "unknown error"; }
-};
-
-void InitGsfOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
-        // Damage is reported through our exceptions; libgsf's own console warnings would only
-        // repeat it on stderr.
-        g_log_set_handler(
-            "libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
-            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
-}
-
-bool SameNameIgnoringCase(const char* a, std::string_view b) {
-    if (!a) return false;
-    const size_t len = std::strlen(a);
-    if (len != b.size()) return false;
-    return g_ascii_strncasecmp(a, b.data(), len) == 0;
-}
+using InputPtr = gsf::Ptr<GsfInput>;
+using InfilePtr = gsf::Ptr<GsfInfile>;
 
 // The child of `dir` named `name` (case ignored); null when there is none.
 InputPtr ChildByName(GsfInfile* dir, std::string_view name) {
     const int count = gsf_infile_num_children(dir);
     for (int i = 0; i < count; ++i) {
-        if (!SameNameIgnoringCase(gsf_infile_name_by_index(dir, i), name)) continue;
+        const char* childName = gsf_infile_name_by_index(dir, i);
+        if (!childName || !gsf::SameNameIgnoringCase(childName, name)) continue;
         InputPtr child(gsf_infile_child_by_index(dir, i));
         if (!child) {
             throw rtl::EWorkbookDamaged("The compound file entry \"" + std::string(name) +
@@ -75,18 +41,12 @@ std::vector<std::byte> ReadAll(GsfInput* input, std::string_view name) {
         throw rtl::EWorkbookDamaged("The compound file stream \"" + std::string(name) +
                                     "\" has an impossible size.");
     }
-    std::vector<std::byte> out(static_cast<size_t>(size));
-    constexpr size_t kChunk = 64 * 1024;
-    size_t done = 0;
-    while (done < out.size()) {
-        const size_t n = std::min(kChunk, out.size() - done);
-        if (!gsf_input_read(input, n, reinterpret_cast<guint8*>(out.data() + done))) {
-            throw rtl::EWorkbookDamaged("The compound file stream \"" + std::string(name) +
-                                        "\" cannot be read: its sector chain is broken.");
-        }
-        done += n;
+    auto bytes = gsf::ReadChunked(input, static_cast<size_t>(size));
+    if (!bytes) {
+        throw rtl::EWorkbookDamaged("The compound file stream \"" + std::string(name) +
+                                    "\" cannot be read: its sector chain is broken.");
     }
-    return out;
+    return std::move(*bytes);
 }
 
 }  // namespace
@@ -104,11 +64,9 @@ bool CompoundFile::HasSignature(std::span<const std::byte> data) {
 }
 
 CompoundFile::CompoundFile(std::span<const std::byte> data) : impl_(std::make_unique<Impl>()) {
-    InitGsfOnce();
-    impl_->source.reset(gsf_input_memory_new(reinterpret_cast<const guint8*>(data.data()),
-                                             static_cast<gsf_off_t>(data.size()), FALSE));
+    impl_->source = gsf::MemoryInput(data);
     if (!impl_->source) throw rtl::EWorkbookDamaged("The compound file cannot be opened.");
-    GErrorHolder err;
+    gsf::ErrorHolder err;
     impl_->root.reset(gsf_infile_msole_new(impl_->source.get(), &err.error));
     if (!impl_->root) {
         throw rtl::EWorkbookDamaged("The compound file is damaged: " + err.Text());

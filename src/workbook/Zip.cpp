@@ -1,11 +1,9 @@
 #include "workbook/Zip.h"
 
-#include <gsf/gsf.h>
-
 #include <algorithm>
-#include <mutex>
 
 #include "rtl/Exceptions.h"
+#include "workbook/Gsf.h"
 
 namespace wb {
 
@@ -13,26 +11,14 @@ namespace {
 
 // Nested folders deeper than this hold no spreadsheet part; stop descending.
 constexpr int kMaxDepth = 32;
-constexpr size_t kChunk = 64 * 1024;
 
-struct Unref {
-    void operator()(void* object) const {
-        if (object) g_object_unref(object);
-    }
-};
 template <typename T>
-using GPtr = std::unique_ptr<T, Unref>;
+using GPtr = gsf::Ptr<T>;
 
 struct Entry {
     std::string name;
     std::vector<int> indexPath;  // child index at each folder level
 };
-
-bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return g_ascii_tolower(x) == g_ascii_tolower(y);
-           });
-}
 
 bool IsFolder(GsfInput* input) {
     return GSF_IS_INFILE(input) && gsf_infile_num_children(GSF_INFILE(input)) >= 0;
@@ -78,19 +64,11 @@ bool ZipPackage::HasSignature(std::span<const std::byte> data) {
 }
 
 ZipPackage::ZipPackage(std::span<const std::byte> data) : impl_(std::make_unique<Impl>()) {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-    impl_->source.reset(gsf_input_memory_new(reinterpret_cast<const guint8*>(data.data()),
-                                             static_cast<gsf_off_t>(data.size()), FALSE));
+    impl_->source = gsf::MemoryInput(data);
     if (!impl_->source) Damaged("The ZIP package cannot be opened.");
-    GError* error = nullptr;
-    impl_->root.reset(gsf_infile_zip_new(impl_->source.get(), &error));
-    if (!impl_->root) {
-        std::string text = error && error->message ? error->message : "unknown error";
-        if (error) g_error_free(error);
-        Damaged("The ZIP package is damaged: " + text);
-    }
-    if (error) g_error_free(error);
+    gsf::ErrorHolder err;
+    impl_->root.reset(gsf_infile_zip_new(impl_->source.get(), &err.error));
+    if (!impl_->root) Damaged("The ZIP package is damaged: " + err.Text());
     std::vector<int> indexPath;
     Collect(impl_->root.get(), "", indexPath, impl_->entries);
 }
@@ -106,8 +84,9 @@ std::vector<std::string> ZipPackage::PartNames() const {
 
 std::optional<std::vector<std::byte>> ZipPackage::ReadPart(std::string_view name) const {
     if (!name.empty() && name.front() == '/') name.remove_prefix(1);
-    const auto found = std::find_if(impl_->entries.begin(), impl_->entries.end(),
-                                    [&](const Entry& e) { return SameAsciiNoCase(e.name, name); });
+    const auto found =
+        std::find_if(impl_->entries.begin(), impl_->entries.end(),
+                     [&](const Entry& e) { return gsf::SameNameIgnoringCase(e.name, name); });
     if (found == impl_->entries.end()) return std::nullopt;
 
     GPtr<GsfInput> holder;
@@ -127,18 +106,9 @@ std::optional<std::vector<std::byte>> ZipPackage::ReadPart(std::string_view name
         static_cast<uint64_t>(declared) > kMaxTotalSize - impl_->totalRead) {
         Damaged("The ZIP entry \"" + found->name + "\" inflates beyond the size allowed.");
     }
-    std::vector<std::byte> out;
-    auto remaining = static_cast<size_t>(declared);
-    while (remaining > 0) {
-        const size_t n = std::min(kChunk, remaining);
-        const size_t at = out.size();
-        out.resize(at + n);
-        if (!gsf_input_read(input, n, reinterpret_cast<guint8*>(out.data() + at))) {
-            Damaged("The ZIP entry \"" + found->name + "\" is damaged and cannot be inflated.");
-        }
-        remaining -= n;
-    }
-    impl_->totalRead += out.size();
+    auto out = gsf::ReadChunked(input, static_cast<size_t>(declared));
+    if (!out) Damaged("The ZIP entry \"" + found->name + "\" is damaged and cannot be inflated.");
+    impl_->totalRead += out->size();
     return out;
 }
 
