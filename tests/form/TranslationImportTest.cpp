@@ -144,3 +144,50 @@ TEST(ShippedTranslation, ReaderGivesBackTheTextTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// All 27 keys, in reverse order, each surrounded by blanks, tabs or line breaks: the import
+// trims them, so every key reaches its own target.
+TEST_F(TranslationImport, EveryKeyReachesItsTarget) {
+    Import("all-keys-padded.xls");
+    form->RG_langue.SetItemIndex(2);
+    TForm1& f = *form;
+    const std::vector<std::string> shown = {
+        f.Label6.Caption(),
+        f.Label2.Caption(),
+        f.Client_IP.LabelCaption(),
+        f.Prefix_edit.LabelCaption(),
+        f.extention_edit.LabelCaption(),
+        f.Wait_at_first_start.LabelCaption(),
+        f.Bag_Start.LabelCaption(),
+        f.BagLenght.LabelCaption(),
+        f.Cycle.LabelCaption(),
+        f.Timeout.LabelCaption(),
+        f.ByDay.LabelCaption(),
+        f.Sort_Letter.LabelCaption(),
+        f.ImageDest.LabelCaption(),
+        f.AdvEdit5.LabelCaption(),
+        f.Dest_Ostrevan.LabelCaption(),
+        f.QCDest.LabelCaption(),
+        f.QCReportDest.LabelCaption(),
+        f.Label1.Caption(),
+        f.ResizeFactor_Edit.LabelCaption(),
+        f.InfoToLISPrefix_Edit.LabelCaption(),
+        f.ResizedImageDest_Edit.LabelCaption(),
+        f.InfoToLis_Edit.LabelCaption(),
+        f.Label5.Caption(),
+        f.Button5.Caption(),
+        f.Button4.Caption(),
+        f.Button3.Caption(),
+        f.Com_Grid.Cells(1, 0),
+    };
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], "nl\r\n" + std::to_string(i));
+    form->RG_langue.SetItemIndex(0);
+    EXPECT_EQ(f.Label6.Caption(), "en 0");
+    EXPECT_EQ(f.Com_Grid.Cells(1, 0), "en 26");
+    form->RG_langue.SetItemIndex(1);
+    EXPECT_EQ(f.BagLenght.LabelCaption(), "fr 7");
+}
+
+}  // namespace
