@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "rtl/Exceptions.h"
+#include "workbook/Password.h"
 #include "workbook/biff/ByteReader.h"
 #include "workbook/biff/Records.h"
 
@@ -18,7 +19,6 @@ namespace wb::biff {
 
 namespace {
 
-constexpr std::string_view kDefaultPassword = "VelvetSweatshop";
 constexpr size_t kBlockSize = 1024;
 
 // Records that stay plain inside an encrypted stream.
@@ -38,20 +38,6 @@ bool IsPlainRecord(uint16_t type) {
         default:
             return false;
     }
-}
-
-std::vector<uint8_t> Utf16LeBytes(std::string_view ascii) {
-    std::vector<uint8_t> out;
-    for (char c : ascii) {
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(0);
-    }
-    return out;
-}
-
-std::array<uint8_t, 4> Le32(uint32_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 24)};
 }
 
 // --- XOR obfuscation, method 1 -----------------------------------------------------------
@@ -213,7 +199,7 @@ std::vector<uint8_t> Sha1(std::span<const uint8_t> a, std::span<const uint8_t> b
 
 // RC4 (MD5): the base is the 5-byte truncated hash of (password hash, salt) x 16.
 std::vector<uint8_t> Rc4Base(std::span<const uint8_t> salt) {
-    const auto h0 = Md5(Utf16LeBytes(kDefaultPassword));
+    const auto h0 = Md5(PasswordBytes(kDefaultPassword));
     std::vector<uint8_t> buffer;
     for (int i = 0; i < 16; ++i) {
         buffer.insert(buffer.end(), h0.begin(), h0.begin() + 5);
@@ -225,12 +211,12 @@ std::vector<uint8_t> Rc4Base(std::span<const uint8_t> salt) {
 }
 
 std::vector<uint8_t> Rc4Key(const std::vector<uint8_t>& base, uint32_t block, size_t) {
-    return Md5(base, Le32(block));
+    return Md5(base, LittleEndian32(block));
 }
 
 std::vector<uint8_t> CryptoApiKey(const std::vector<uint8_t>& base, uint32_t block,
                                   size_t keyBytes) {
-    auto key = Sha1(base, Le32(block));
+    auto key = Sha1(base, LittleEndian32(block));
     key.resize(keyBytes);
     // 40-bit keys are used as 128-bit keys padded with zeros.
     if (keyBytes == 5) key.resize(16, 0);
@@ -290,7 +276,7 @@ std::unique_ptr<Decryptor> CryptoApiFromFilePass(ByteReader& r) {
     if (hashSize != SHA1_DIGEST_SIZE) throw rtl::EWorkbookError::UnsupportedEncryption();
     auto verifierHash = ReadBytes(r, hashSize);
 
-    auto dec = std::make_unique<Rc4Decryptor>(Sha1(salt, Utf16LeBytes(kDefaultPassword)),
+    auto dec = std::make_unique<Rc4Decryptor>(Sha1(salt, PasswordBytes(kDefaultPassword)),
                                               CryptoApiKey, keyBits / 8);
     CheckVerifier(*dec, std::move(verifier), std::move(verifierHash), true);
     return dec;

@@ -44,20 +44,6 @@ Bytes Slice(std::span<const std::byte> data, size_t at, size_t n) {
     return Bytes(first, first + n);
 }
 
-Bytes Utf16Le(std::string_view ascii) {
-    Bytes out;
-    for (char c : ascii) {
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(0);
-    }
-    return out;
-}
-
-Bytes LittleEndian32(uint32_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 24)};
-}
-
 Bytes Hash(const nettle_hash& h, std::initializer_list<const Bytes*> parts) {
     std::vector<uint8_t> ctx(h.context_size);
     h.init(ctx.data());
@@ -69,7 +55,7 @@ Bytes Hash(const nettle_hash& h, std::initializer_list<const Bytes*> parts) {
 
 // H0 = H(salt + password), then `spins` rounds of H(iterator + previous).
 Bytes SpunHash(const nettle_hash& h, const Bytes& salt, std::string_view password, uint32_t spins) {
-    const Bytes pw = Utf16Le(password);
+    const Bytes pw = PasswordBytes(password);
     Bytes hash = Hash(h, {&salt, &pw});
     for (uint32_t i = 0; i < spins; ++i) {
         const Bytes iterator = LittleEndian32(i);

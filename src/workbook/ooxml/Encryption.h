@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "workbook/Password.h"
+
 namespace wb::ooxml {
 
 // The password a spreadsheet uses when the user gave none.
-inline constexpr std::string_view kDefaultPassword = "VelvetSweatshop";
 
 // The key of an encrypted package, derived from the "EncryptionInfo" stream and a password.
 // The password is checked before the package stream is touched, so a wrong password is
