@@ -82,11 +82,23 @@ std::vector<std::string> ZipPackage::PartNames() const {
     return names;
 }
 
-std::optional<std::vector<std::byte>> ZipPackage::ReadPart(std::string_view name) const {
+namespace {
+
+std::vector<Entry>::const_iterator FindEntry(const std::vector<Entry>& entries,
+                                             std::string_view name) {
     if (!name.empty() && name.front() == '/') name.remove_prefix(1);
-    const auto found =
-        std::find_if(impl_->entries.begin(), impl_->entries.end(),
-                     [&](const Entry& e) { return gsf::SameNameIgnoringCase(e.name, name); });
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const Entry& e) { return gsf::SameNameIgnoringCase(e.name, name); });
+}
+
+}  // namespace
+
+bool ZipPackage::HasPart(std::string_view name) const {
+    return FindEntry(impl_->entries, name) != impl_->entries.end();
+}
+
+std::optional<std::vector<std::byte>> ZipPackage::ReadPart(std::string_view name) const {
+    const auto found = FindEntry(impl_->entries, name);
     if (found == impl_->entries.end()) return std::nullopt;
 
     GPtr<GsfInput> holder;

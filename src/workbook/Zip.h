@@ -32,6 +32,9 @@ public:
     // Every file entry's full name ("xl/workbook.xml"), in archive order.
     std::vector<std::string> PartNames() const;
 
+    // True when the archive holds a part of that name, matched as ReadPart matches it.
+    bool HasPart(std::string_view name) const;
+
     // The inflated content of a part, its name matched without regard to ASCII case and
     // without a leading "/"; nullopt when there is none. Throws rtl::EWorkbookDamaged when
     // the entry is broken or inflates past the limits.

@@ -43,6 +43,12 @@ const Relationship* FindByType(const std::vector<Relationship>& rels, std::strin
 
 Workbook ReadPackage(std::span<const std::byte> data) {
     const ZipPackage zip(data);
+    // Every Office Open XML package starts from one of these two parts; an archive with
+    // neither is some other kind of file that happens to be zipped (an OpenDocument
+    // spreadsheet, an archive of text files).
+    if (!zip.HasPart("[Content_Types].xml") && !zip.HasPart("_rels/.rels")) {
+        throw rtl::EWorkbookError::NotSupported();
+    }
     const std::vector<Relationship> packageRels = ReadRelationships(zip, "");
     if (packageRels.empty()) {
         throw rtl::EWorkbookDamaged(
