@@ -122,7 +122,103 @@ TEST(BiffStreamTest, StringCountsInTheSstAreNotTrusted) {
         rtl::EWorkbookDamaged);
 }
 
+TEST(BiffStreamTest, TheLastSharedStringEndsWhereTheTableEnds) {
+    // "abcdef" stated, "abc" written; the table goes on into a CONTINUE that holds only the
+    // flags byte of the rest, or into an empty one.
+    const Body sst = Body().U32(2).U32(2).U16(6).U8(0).Raw("abc");
+    for (const Body& more : {Body().U8(0), Body().U8(1), Body()}) {
+        const wb::Workbook book = ReadSheet8(
+            {{kLabelSst, Body().U16(0).U16(0).U16(0).U32(0)}, {kLabel, Label8(1, 0, "after")}},
+            {Global(kSst, sst), Global(kContinue, more)});
+        EXPECT_EQ(TextAt(book.active, 0, 0), "abc") << more.Size();
+        EXPECT_EQ(TextAt(book.active, 1, 0), "after");
+    }
+    // Rich-text runs cut off by the end of the table.
+    const Body rich = Body().U32(1).U32(1).U16(2).U8(0x08).U16(2).Raw("xy").U32(0);
+    EXPECT_EQ(
+        TextAt(ReadSheet8({{kLabelSst, Body().U16(0).U16(0).U16(0).U32(0)}}, {Global(kSst, rich)})
+                   .active,
+               0, 0),
+        "xy");
+}
+
 // --- BIFF8 cells ----------------------------------------------------------------------------
+
+TEST(BiffStreamTest, RecordsShorterThanTheirCountsDeliverWhatTheyHold) {
+    const std::vector<Body> globals = {
+        Global(kFormat, Body().U16(164).U16(6).U8(0).Raw("0.000")),  // 6 said, 5 there
+        Global(kXf, Body().U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U16(0)),
+        Global(kXf, Body().U16(0).U16(164).U32(0).U32(0).U32(0).U32(0).U16(0)),
+    };
+    const wb::Workbook book = ReadSheet8(
+        {
+            {kLabel, Body().U16(0).U16(0).U16(0).U16(0)},  // no flags byte
+            {kLabel, Body().U16(1).U16(0).U16(0).U16(9).U8(0).Raw("short")},
+            {kLabel, Body().U16(2).U16(0).U16(0).U16(4).U8(1).Utf16("wi").U8('d')},
+            {kNumber, Body().U16(3).U16(0).U16(1).F64(3.14159)},
+        },
+        globals);
+    EXPECT_EQ(TextAt(book.active, 0, 0), "");
+    EXPECT_EQ(TextAt(book.active, 1, 0), "short");
+    EXPECT_EQ(TextAt(book.active, 2, 0), "wi");
+    EXPECT_EQ(TextAt(book.active, 3, 0), "3.142");
+
+    // The same in 8-bit strings: a BIFF4 FORMAT and LABEL.
+    Stream s;
+    s.Add(0x0409, Body().U16(0).U16(0x10).U16(0));
+    s.Add(0x041E, Body().U16(0).U8(5).Raw("0.0%"));
+    s.Add(0x0443, Body().U8(0).U8(0).U32(0).U32(0).U32(0));
+    s.Add(0x0204, Body().U16(0).U16(0).U16(0).U16(8).Raw("cut"));
+    s.Add(0x0203, Body().U16(1).U16(0).U16(0).F64(0.5));
+    s.Add(kEof);
+    const wb::Workbook biff4 = ReadRawBiff(s.View());
+    EXPECT_EQ(TextAt(biff4.active, 0, 0), "cut");
+    EXPECT_EQ(TextAt(biff4.active, 1, 0), "50.0%");
+}
+
+TEST(BiffStreamTest, ASheetPositionBesideItsBofFindsItsSubstream) {
+    // Sheets longer than the shifts, as real ones are.
+    Records a, b;
+    for (unsigned row = 0; row < 10; ++row) {
+        a.push_back({kLabel, Label8(row, 0, "a")});
+        b.push_back({kLabel, Label8(row, 0, "b")});
+    }
+    Book8 book;
+    book.sheets = {{"A", a}, {"B", b}};
+    book.active = 1;
+    for (bool straySubstream : {false, true}) {
+        Stream s = book.Build();
+        // A substream that no BOUNDSHEET names: the sheets can no longer be counted off.
+        if (straySubstream) {
+            s.Add(kBof8, Bof8(0x0010));
+            s.Add(kEof);
+        }
+        std::vector<size_t> positions;  // the BOUNDSHEET position fields
+        for (size_t at = 0; at + 4 <= s.Size();) {
+            const auto& d = s.Data();
+            const unsigned type =
+                std::to_integer<unsigned>(d[at]) | (std::to_integer<unsigned>(d[at + 1]) << 8);
+            if (type == kBoundSheet) positions.push_back(at + 4);
+            at += 4 +
+                  (std::to_integer<size_t>(d[at + 2]) | (std::to_integer<size_t>(d[at + 3]) << 8));
+        }
+        ASSERT_EQ(positions.size(), 2u);
+        auto valueAt = [&](size_t at) {
+            uint32_t v = 0;
+            for (size_t i = 0; i < 4; ++i)
+                v |= std::to_integer<uint32_t>(s.Data()[at + i]) << (8 * i);
+            return v;
+        };
+        const uint32_t first = valueAt(positions[0]), second = valueAt(positions[1]);
+        for (int shift : {-20, -2, 2, 20}) {
+            s.Patch32(positions[0], static_cast<uint32_t>(static_cast<int>(first) + shift));
+            s.Patch32(positions[1], static_cast<uint32_t>(static_cast<int>(second) - shift));
+            const wb::Workbook read = ReadBiffStream(s.View());
+            EXPECT_EQ(read.active.name, "B");
+            EXPECT_EQ(TextAt(read.active, 0, 0), "b") << shift << " " << straySubstream;
+        }
+    }
+}
 
 TEST(BiffStreamTest, CellValuesThroughTheirFormats) {
     const std::vector<Body> globals = {
@@ -296,6 +392,17 @@ Body Attr2(unsigned format) {
     return Body().U8(0).U8(format).U8(0);
 }
 
+Body Formula2(unsigned row, unsigned col, const Body& tokens) {
+    return Body()
+        .U16(row)
+        .U16(col)
+        .Raw(Attr2(0).Data())
+        .F64(0)
+        .U8(0)
+        .U8(tokens.Size())
+        .Raw(tokens.Data());
+}
+
 TEST(BiffStreamTest, Biff2WorksheetStream) {
     Stream s;
     s.Add(0x0009, Body().U16(2).U16(0x10));
@@ -307,15 +414,7 @@ TEST(BiffStreamTest, Biff2WorksheetStream) {
     s.Add(0x0003, Body().U16(2).U16(0).Raw(Attr2(2).Data()).F64(44269));
     s.Add(0x0005, Body().U16(3).U16(0).Raw(Attr2(0).Data()).U8(0x07).U8(1));
     s.Add(0x0005, Body().U16(3).U16(1).Raw(Attr2(0).Data()).U8(1).U8(0));
-    const Body tokens = Body().U8(0x44).U16(0xC001).U8(0).U8(0x1E).U16(2).U8(0x05);
-    s.Add(0x0006, Body()
-                      .U16(4)
-                      .U16(1)
-                      .Raw(Attr2(0).Data())
-                      .F64(0)
-                      .U8(0)
-                      .U8(tokens.Size())
-                      .Raw(tokens.Data()));
+    s.Add(0x0006, Formula2(4, 1, Body().U8(0x44).U16(0xC001).U8(0).U8(0x1E).U16(2).U8(0x05)));
     s.Add(0x0001, Body().U16(9).U16(5).Raw(Attr2(0).Data()));
     s.Add(kEof);
 
@@ -331,6 +430,19 @@ TEST(BiffStreamTest, Biff2WorksheetStream) {
     EXPECT_EQ(TextAt(book.active, 4, 1), "=A2*2");
     EXPECT_EQ(book.active.lastRow, 5u);
     EXPECT_EQ(book.active.lastCol, 2u);
+}
+
+TEST(BiffStreamTest, Biff2NameRecordsGiveTheirName) {
+    Stream s;
+    s.Add(0x0009, Body().U16(2).U16(0x10));
+    // Flags, shortcut, name length, formula size, name, formula size again.
+    s.Add(kName, Body().U8(0x00).U8(0x22).U8(0x34).U8(8).U8(0).Raw("Criteria").U8(0));
+    s.Add(0x0004, Body().U16(0).U16(0).Raw(Attr2(0).Data()).Bytes8("after the name"));
+    s.Add(0x0006, Formula2(1, 0, Body().U8(0x23).U16(1).U32(0).U8(0)));
+    s.Add(kEof);
+    const wb::Workbook book = ReadRawBiff(s.View());
+    EXPECT_EQ(TextAt(book.active, 0, 0), "after the name");
+    EXPECT_EQ(TextAt(book.active, 1, 0), "=Criteria");
 }
 
 TEST(BiffStreamTest, Biff3AndBiff4CellsAndFormats) {

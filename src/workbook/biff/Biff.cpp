@@ -34,13 +34,18 @@ double RkValue(uint32_t rk) {
 }
 
 // BIFF8 XLUnicodeString body after its character count: flags, optional run and phonetic
-// sizes, characters; the runs and phonetic data are dropped.
+// sizes, characters; the runs and phonetic data are dropped. Writers cut strings short of
+// their count, down to leaving out the flags byte of an empty one: the characters that the
+// record holds are the string.
 std::string UnicodeChars(ByteReader& r, size_t cch) {
+    if (r.AtEnd()) return {};
     const uint8_t flags = r.U8();
     size_t runs = 0, phonetic = 0;
     if (flags & 0x08) runs = r.U16();
     if (flags & 0x04) phonetic = r.U32();
-    std::string text = (flags & 0x01) ? Utf16ToUtf8(r.Bytes(cch * 2)) : Latin1ToUtf8(r.Bytes(cch));
+    const size_t unit = (flags & 0x01) ? 2 : 1;
+    const auto chars = r.Bytes(std::min(cch, r.Remaining() / unit) * unit);
+    std::string text = unit == 2 ? Utf16ToUtf8(chars) : Latin1ToUtf8(chars);
     r.Skip(std::min(r.Remaining(), runs * 4));
     r.Skip(std::min(r.Remaining(), static_cast<size_t>(phonetic)));
     return text;
@@ -68,17 +73,22 @@ public:
         const uint32_t lo = U16();
         return lo | (static_cast<uint32_t>(U16()) << 16);
     }
+    // Skips up to `n` bytes: rich-text runs and phonetic data cut off by the end of the table
+    // lose nothing that is shown.
     void Skip(size_t n) {
-        while (n > 0) n -= Take(n).size();
+        while (n > 0 && !AtEnd()) n -= Take(n).size();
     }
+    // The table may end inside its last string, also right after the flags byte of a
+    // continuation or at an empty CONTINUE: the characters present are the string.
     std::string Chars(size_t cch, bool wide) {
         std::string out;
         while (cch > 0) {
             if (pos_ >= Current().size()) {
                 ++part_;
                 pos_ = 0;
-                if (part_ >= parts_.size()) Truncated();
+                if (part_ >= parts_.size() || Current().empty()) break;
                 wide = U8() & 0x01;
+                continue;
             }
             const size_t unit = wide ? 2 : 1;
             const size_t n = std::min(cch, (Current().size() - pos_) / unit);
@@ -246,7 +256,10 @@ private:
         return type == rt::kBof || type == rt::kBof2 || type == rt::kBof3 || type == rt::kBof4;
     }
 
-    std::string Bytes8(ByteReader& r, size_t cch) const { return decoder_.Decode(r.Bytes(cch)); }
+    // A count larger than the characters present gives the characters present.
+    std::string Bytes8(ByteReader& r, size_t cch) const {
+        return decoder_.Decode(r.Bytes(std::min(cch, r.Remaining())));
+    }
 
     // A string whose length field is `lengthBytes` wide: UTF-16/Latin-1 in BIFF8, 8-bit in the
     // workbook's code page before.
@@ -262,22 +275,42 @@ private:
             IsBof(U16At(stream, offset))) {
             return offset;
         }
-        // BIFF4W positions are not always absolute: the sheets follow the globals in order.
-        if (biff_ == 4) {
-            RecordReader scan(stream, reader.Position());
-            Record rec;
-            size_t seen = 0;
-            int depth = 0;
+        // BIFF4W positions are not always absolute, and other writers record a position a few
+        // bytes off the BOF: the sheets follow the globals in order. When the substreams
+        // cannot be counted off against the sheets, the one that starts nearest to the
+        // recorded position is the sheet's.
+        const std::vector<size_t> starts = SubstreamStarts(stream, reader.Position());
+        if ((biff_ == 4 && index < starts.size()) || starts.size() == sheets_.size()) {
+            return starts[index];
+        }
+        if (biff_ != 4 && !starts.empty()) {
+            auto distance = [offset](size_t at) { return at > offset ? at - offset : offset - at; };
+            return *std::min_element(starts.begin(), starts.end(),
+                                     [&](size_t a, size_t b) { return distance(a) < distance(b); });
+        }
+        throw rtl::EWorkbookDamaged("The sheet \"" + sheets_[index].name +
+                                    "\" does not start at its recorded stream position.");
+    }
+
+    // Stream positions of the BOFs of the substreams after the globals (not those of charts
+    // embedded in a sheet), up to the first record that cannot be followed.
+    static std::vector<size_t> SubstreamStarts(std::span<const std::byte> stream, size_t from) {
+        std::vector<size_t> starts;
+        RecordReader scan(stream, from);
+        Record rec;
+        int depth = 0;
+        try {
             while (scan.Next(rec)) {
                 if (IsBof(rec.type)) {
-                    if (depth++ == 0 && seen++ == index) return rec.offset;
+                    if (depth++ == 0) starts.push_back(rec.offset);
                 } else if (rec.type == rt::kEof && depth > 0) {
                     --depth;
                 }
             }
+        } catch (const rtl::EWorkbookDamaged&) {
+            // The sheets found before the damage are still there to be read.
         }
-        throw rtl::EWorkbookDamaged("The sheet \"" + sheets_[index].name +
-                                    "\" does not start at its recorded stream position.");
+        return starts;
     }
 
     void BoundSheet(std::span<const std::byte> data) {
@@ -310,7 +343,9 @@ private:
         ByteReader r(data, "NAME record");
         std::string name;
         if (biff_ == 2) {
-            r.Skip(2);
+            // Flags (2 bytes), shortcut, name length, then a one-byte formula size: the name
+            // starts a byte earlier than in BIFF3-5.
+            r.Skip(3);
             const size_t cch = r.U8();
             r.Skip(1);
             name = Bytes8(r, cch);
