@@ -494,6 +494,11 @@ TEST(BiffStreamTest, ByteStringsFollowTheCodePage) {
         {10000, "\x8E", "\xC3\xA9"},
         {32768, "\x8E", "\xC3\xA9"},
         {32769, "\x80", "\xE2\x82\xAC"},
+        // Converters that hold a character back in case a combining mark follows.
+        {1258, "Implied", "Implied"},
+        {1255, "\xF9\xEC\xE5\xED", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
+        {1258, "e\xEC\xFF", "\xC3\xA9\xC3\xBF"},     // e and a combining acute compose
+        {1255, "\xF9\xFF", "\xD7\xA9\xEF\xBF\xBD"},  // held back before a bad byte
     };
     for (const Case& c : cases) {
         Stream s;

@@ -117,6 +117,14 @@ std::string CodepageDecoder::Decode(std::span<const std::byte> bytes) const {
     std::string out;
     // A code page character yields at most 4 UTF-8 bytes; U+FFFD (3 bytes) replaces a bad one.
     std::string buffer(bytes.size() * 4 + 8, '\0');
+    // Converters of code pages with combining marks (1255, 1258) hold a character back until
+    // they see what follows: flushing emits it.
+    auto flush = [&] {
+        char* outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
+    };
     char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
     size_t inLeft = bytes.size();
     while (inLeft > 0) {
@@ -127,11 +135,13 @@ std::string CodepageDecoder::Decode(std::span<const std::byte> bytes) const {
         if (rc != static_cast<size_t>(-1)) break;
         if (errno == E2BIG) continue;
         // An invalid or incomplete sequence: show a replacement and go on with the next byte.
+        flush();
         AppendUtf8(out, 0xFFFD);
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    flush();
     return out;
 }
 
