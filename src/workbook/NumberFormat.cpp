@@ -1059,7 +1059,8 @@ std::string FormatText(std::string_view text, std::string_view format) {
     if (!section) return std::string(text);
     std::string out;
     for (const Token& t : section->tokens) {
-        if (t.kind == Kind::Text) {
+        // "General" in the text section shows the text itself, as "@" does.
+        if (t.kind == Kind::Text || t.kind == Kind::General) {
             out += text;
         } else if (t.kind == Kind::Literal) {
             out += t.text;

@@ -184,6 +184,10 @@ TEST(NumberFormatTest, TextSectionAddsLiterals) {
     EXPECT_EQ(wb::FormatText("abc", "General"), "abc");
     EXPECT_EQ(wb::FormatText("abc", "0;0;0;\"hidden\""), "hidden");
     EXPECT_EQ(wb::FormatText("abc", "_(@_)"), " abc ");
+    // "General" in the text section stands for the text, as "@" does.
+    EXPECT_EQ(wb::FormatText("foo", "0;-0;0;[Yellow]General\\ "), "foo ");
+    EXPECT_EQ(wb::FormatText("foo", "0;-0;0;general"), "foo");
+    EXPECT_EQ(wb::FormatText("foo", "General\" units\""), "foo");
 }
 
 TEST(NumberFormatTest, BuiltinIds) {
