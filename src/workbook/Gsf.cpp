@@ -12,6 +12,15 @@ void InitOnce() {
         g_log_set_handler(
             "libgsf:msole", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
             [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        // libgsf hands GLib a ZIP entry's date even when no calendar holds it (day 0) and then
+        // releases the null date it got back; only that complaint is dropped.
+        g_log_set_handler(
+            "GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+            [](const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+                if (message && g_str_has_prefix(message, "g_date_time_")) return;
+                g_log_default_handler(domain, level, message, data);
+            },
+            nullptr);
     });
 }
 

@@ -30,7 +30,9 @@ void Collect(GsfInfile* dir, const std::string& prefix, std::vector<int>& indexP
     const int count = gsf_infile_num_children(dir);
     for (int i = 0; i < count; ++i) {
         const char* rawName = gsf_infile_name_by_index(dir, i);
-        const std::string name = prefix + (rawName ? rawName : "");
+        std::string name = prefix + (rawName ? rawName : "");
+        // Some writers separate folders with a backslash; libgsf leaves such a name whole.
+        std::replace(name.begin(), name.end(), '\\', '/');
         GPtr<GsfInput> child(gsf_infile_child_by_index(dir, i));
         if (!child) continue;  // reported when the part is read
         indexPath.push_back(i);

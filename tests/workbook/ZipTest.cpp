@@ -47,4 +47,24 @@ TEST(ZipTest, SignatureAndBrokenArchives) {
     EXPECT_THROW(wb::ZipPackage{garbage}, rtl::EWorkbookDamaged);
 }
 
+TEST(ZipTest, BackslashesInEntryNamesReadAsSlashes) {
+    const auto data = wbtest::ReadBytes(kDir + "backslash-names.xlsx");
+    const wb::ZipPackage zip(data);
+    const auto names = zip.PartNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "xl/worksheets/sheet1.xml"), names.end());
+    EXPECT_TRUE(zip.HasPart("_rels/.rels"));
+    const wbtest::Outcome got = wbtest::ReadFile(kDir + "backslash-names.xlsx");
+    ASSERT_EQ(got.kind, "ok") << got.message;
+    ASSERT_FALSE(got.book.active.cells.empty());
+    EXPECT_EQ(got.book.active.cells[0].text, "behind backslashes");
+}
+
+TEST(ZipTest, EntriesDatedOutsideTheCalendarLeaveStderrQuiet) {
+    testing::internal::CaptureStderr();
+    const wbtest::Outcome got = wbtest::ReadFile(kDir + "date-day-zero.xlsx");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got.kind, "ok") << got.message;
+    EXPECT_EQ(printed, "");
+}
+
 }  // namespace
