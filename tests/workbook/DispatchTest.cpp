@@ -36,6 +36,7 @@ TEST(DispatchTest, FixturesByContentNotByName) {
                        {"encrypted-agile-sha1.xlsx", "ok"},
                        {"encrypted-standard-password.xlsx", "invalid-password"},
                        {"encrypted-agile-password.xlsx", "invalid-password"},
+                       {"encrypted-agile-md5-password.xlsx", "invalid-password"},
                        {"encrypted-agile-des.xlsx", "unsupported-encryption"},
                        {"encrypted-binary.xlsb", "not-supported"},
                        {"comma-separated.xls", "not-supported"},

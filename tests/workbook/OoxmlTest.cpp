@@ -98,8 +98,11 @@ TEST(OoxmlTest, ValueKindsThroughTheirFormats) {
 
 TEST(OoxmlTest, EncryptedPackagesOpenWithTheDefaultPassword) {
     const Cells plain = CellsOf(Open("values.xlsx").active);
+    // Agile packages keyed with each hash the format allows and nettle provides.
     for (const char* name :
-         {"encrypted-standard.xlsx", "encrypted-agile.xlsx", "encrypted-agile-sha1.xlsx"}) {
+         {"encrypted-standard.xlsx", "encrypted-agile.xlsx", "encrypted-agile-sha1.xlsx",
+          "encrypted-agile-md5.xlsx", "encrypted-agile-sha256.xlsx", "encrypted-agile-sha384.xlsx",
+          "encrypted-agile-ripemd160.xlsx"}) {
         EXPECT_EQ(CellsOf(Open(name).active), plain) << name;
     }
 }

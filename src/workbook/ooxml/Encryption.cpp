@@ -169,11 +169,15 @@ Bytes StandardKey(std::span<const std::byte> info, std::string_view password) {
 // ---------------------------------------------------------------------------------------------
 // Agile encryption: parameters in XML, AES-CBC per 4096-byte segment.
 
+// The hashes that the format allows and nettle provides (not MD2, MD4, RIPEMD-128 nor
+// WHIRLPOOL).
 const nettle_hash* HashByName(std::string_view name) {
     if (name == "SHA1" || name == "SHA-1") return &nettle_sha1;
     if (name == "SHA256") return &nettle_sha256;
     if (name == "SHA384") return &nettle_sha384;
     if (name == "SHA512") return &nettle_sha512;
+    if (name == "MD5") return &nettle_md5;
+    if (name == "RIPEMD-160") return &nettle_ripemd160;
     return nullptr;
 }
 

@@ -20,8 +20,8 @@ namespace wb::ooxml {
 class PackageDecryptor {
 public:
     // Throws rtl::EWorkbookError::InvalidPassword() when the password does not verify,
-    // rtl::EWorkbookError::UnsupportedEncryption() for a method other than AES with SHA-1 or
-    // SHA-2, and rtl::EWorkbookDamaged when the stream is malformed.
+    // rtl::EWorkbookError::UnsupportedEncryption() for a method other than AES with MD5,
+    // SHA-1, SHA-2 or RIPEMD-160, and rtl::EWorkbookDamaged when the stream is malformed.
     explicit PackageDecryptor(std::span<const std::byte> encryptionInfo,
                               std::string_view password = kDefaultPassword);
 
