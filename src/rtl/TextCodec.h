@@ -14,8 +14,9 @@ namespace rtl {
 // control characters of the same value, as Windows decodes them.
 std::string DecodeText(std::span<const std::byte> bytes);
 
-// Windows-1252 bytes of UTF-8 text. A character the code page cannot hold becomes its nearest
-// equivalent where one exists (transliteration), else "?".
+// Windows-1252 bytes of UTF-8 text, one byte for each character. A character the code page
+// cannot hold becomes its nearest single equivalent where one exists ("a" for "ā"), else "?";
+// the control characters that decoding gives the five undefined bytes become those bytes again.
 std::vector<std::byte> EncodeAnsi(std::string_view utf8);
 
 }  // namespace rtl
