@@ -3,21 +3,10 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QSignalBlocker>
-#include <limits>
-
+#include "qt/LineEditLimit.h"
 #include "qt/Look.h"
 
 namespace qtview {
-
-namespace {
-
-// The fields take text of any length; the widget's default cap would cut a longer text that
-// the user then edits.
-void LiftLengthLimit(QLineEdit* edit) {
-    edit->setMaxLength(std::numeric_limits<int>::max());
-}
-
-}  // namespace
 
 std::vector<QWidget*> LabelledPeer::Backdrop() const {
     if (label_) return {label_};
