@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include "WindowHarness.h"
 
@@ -38,6 +39,17 @@ protected:
         return false;
     }
 };
+
+// A turn of the mouse wheel over the widget, delivered as the window system delivers it: to
+// the widget under the pointer, which may pass it on to its parents.
+void TurnWheel(QWidget* under, int angleDelta) {
+    const QPointF at = QRectF(under->rect()).center();
+    QWheelEvent event(at, under->mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // As QTest delivers its mouse events: sendEvent would take the event for the program's own.
+    QApplication::instance()->notify(under, &event);
+}
 
 const char* const kEnglish =
     " !!! Run this applicatin on destination machine and disk !!!\r\n"
@@ -185,6 +197,46 @@ private slots:
         QCOMPARE(h.boxes[0].kind, TMsgKind::Error);
         QCOMPARE(h.boxes[0].text, "''x'' n'est pas une valeur enti\xC3\xA8re valide.");
         h.typeCount("1");
+        QCOMPARE(n_instr, 1);
+    }
+
+    // A stray turn of the wheel over the count box is no choice from its list: it would pause
+    // the window and write placeholders over every folder typed in the grid.
+    void wheelChangesTheCountOnlyWhenTheBoxHasTheFocus() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        h.form().Com_Grid.SetCells(1, 1, "/srv/trace");
+        RunCounter changes(h.form().AdvComboBox1.OnChange);
+        const size_t pausesBefore = h.pauses.size();
+        auto* box = h.find<QComboBox>("AdvComboBox1");
+        QWidget* elsewhere = h.find("Prefix_edit");
+        elsewhere->setFocus();
+
+        for (QWidget* under : {static_cast<QWidget*>(box->lineEdit()), static_cast<QWidget*>(box)})
+            for (int delta : {-120, 120}) {
+                TurnWheel(under, delta);
+                QCOMPARE(changes.runs, 0);
+                QCOMPARE(box->currentText(), QString("1"));
+                QVERIFY(!box->hasFocus());
+                QVERIFY(elsewhere->hasFocus());
+            }
+        QCOMPARE(h.form().AdvComboBox1.Text(), "1");
+        QCOMPARE(n_instr, 1);
+        QCOMPARE(h.pauses.size(), pausesBefore);
+        QCOMPARE(h.form().Com_Grid.Cells(1, 1), "/srv/trace");
+
+        // Clicked into first, the box takes the wheel as a choice from its list.
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QVERIFY(box->hasFocus());
+        TurnWheel(box->lineEdit(), -120);
+        QCOMPARE(changes.runs, 1);
+        QCOMPARE(h.form().AdvComboBox1.Text(), "2");
+        QCOMPARE(n_instr, 2);
+        TurnWheel(box, 120);
+        QCOMPARE(changes.runs, 2);
+        QCOMPARE(h.form().AdvComboBox1.Text(), "1");
         QCOMPARE(n_instr, 1);
     }
 
