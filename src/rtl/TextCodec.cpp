@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <iterator>
 #include <stdexcept>
 
@@ -169,6 +171,32 @@ std::vector<std::byte> EncodeAnsi(std::string_view utf8) {
                 });
     const auto* first = reinterpret_cast<const std::byte*>(ansi.data());
     return {first, first + ansi.size()};
+}
+
+std::string LowerCaseAfterFirst(std::string_view utf8) {
+    PinnedCType pinned;
+    std::string out;
+    out.reserve(utf8.size());
+    std::mbstate_t state{};
+    for (size_t i = 0; i < utf8.size();) {
+        wchar_t c = 0;
+        const size_t length = std::mbrtowc(&c, utf8.data() + i, utf8.size() - i, &state);
+        if (length == 0 || length > utf8.size() - i) {  // no UTF-8 (or a NUL): the byte as it is
+            state = {};
+            out += utf8[i++];
+            continue;
+        }
+        char lowered[MB_LEN_MAX];
+        std::mbstate_t loweredState{};
+        const auto lower = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        const size_t written = std::wcrtomb(lowered, lower, &loweredState);
+        if (i == 0 || written > sizeof lowered)
+            out.append(utf8.substr(i, length));
+        else
+            out.append(lowered, written);
+        i += length;
+    }
+    return out;
 }
 
 }  // namespace rtl
