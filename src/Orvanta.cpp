@@ -4,9 +4,11 @@
 #include "controls/Forms.h"
 #include "form/Unit1.h"
 #include "qt/QtApplicationDriver.h"
+#include "qt/ToolkitArguments.h"
 
 int main(int argc, char** argv) {
-    QApplication qtApplication(argc, argv);
+    qtview::ToolkitArguments toolkitArguments(argc, argv);
+    QApplication qtApplication(toolkitArguments.Count(), toolkitArguments.Values());
     // Declared in this order so the window's view goes before the form it shows, and both
     // before the toolkit.
     TApplication application;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "rtl/TextCodec.h"
+
 namespace {
 
 MessageBoxFunc& MessageBoxSeam() {
@@ -46,10 +48,7 @@ TApplication::~TApplication() {
 
 std::string TApplication::TitleFromPath(const std::string& programPath) {
     std::string name = programPath.substr(programPath.find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
-    for (size_t i = 1; i < name.size(); ++i)
-        if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
-    return name;
+    return rtl::LowerCaseAfterFirst(name.substr(0, name.find('.')));
 }
 
 std::string TApplication::ErrorBoxText(const std::string& message) {

@@ -3,21 +3,10 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QSignalBlocker>
-#include <limits>
-
+#include "qt/LineEditLimit.h"
 #include "qt/Look.h"
 
 namespace qtview {
-
-namespace {
-
-// The fields take text of any length; the widget's default cap would cut a longer text that
-// the user then edits.
-void LiftLengthLimit(QLineEdit* edit) {
-    edit->setMaxLength(std::numeric_limits<int>::max());
-}
-
-}  // namespace
 
 std::vector<QWidget*> LabelledPeer::Backdrop() const {
     if (label_) return {label_};
@@ -96,6 +85,9 @@ ComboPeer::ComboPeer(TAdvComboBox& combo, QWidget* parent)
       combo_(static_cast<QComboBox*>(Widget())) {
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert);
+    // A turn of the wheel neither focuses the box nor, without the focus, changes its choice
+    // (eventFilter): a stray scroll would run the count handler.
+    combo_->setFocusPolicy(Qt::StrongFocus);
     // An inline completion would write text the user did not type.
     combo_->setCompleter(nullptr);
     LiftLengthLimit(combo_->lineEdit());
@@ -152,6 +144,11 @@ void ComboPeer::FollowText() {
 }
 
 bool ComboPeer::eventFilter(QObject* watched, QEvent* event) {
+    // Ignored, the turn goes on to the containers around the box.
+    if (watched == combo_ && event->type() == QEvent::Wheel && !combo_->hasFocus()) {
+        event->ignore();
+        return true;
+    }
     // Enter in the text would select the matching item as if chosen from the list; it is
     // neither a change of the text nor a choice.
     if ((watched == combo_ || watched == combo_->lineEdit()) && event->type() == QEvent::KeyPress) {

@@ -1,10 +1,43 @@
 #include "qt/GridPeer.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
+#include "qt/LineEditLimit.h"
 #include "qt/Look.h"
 
 namespace qtview {
+
+namespace {
+
+// Every change of an open editor's text reaches the cell store at once and runs nothing, as
+// typing in a settings field does: the folder checks test what the cell holds while the user
+// types, not only once the editor is closed.
+class CellEditorDelegate : public QStyledItemDelegate {
+public:
+    CellEditorDelegate(TAdvStringGrid& grid, QObject* parent)
+        : QStyledItemDelegate(parent), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            LiftLengthLimit(line);
+            const int col = index.column(), row = index.row();
+            TAdvStringGrid& grid = grid_;
+            connect(line, &QLineEdit::textEdited, line, [&grid, col, row](const QString& text) {
+                UserEvent([&] { grid.UserSetCell(col, row, text.toStdString()); });
+            });
+        }
+        return editor;
+    }
+
+private:
+    TAdvStringGrid& grid_;
+};
+
+}  // namespace
 
 GridTableModel::GridTableModel(TAdvStringGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), grid_(grid) {}
@@ -83,6 +116,7 @@ GridPeer::GridPeer(TAdvStringGrid& grid, QWidget* parent)
       view_(static_cast<QTableView*>(Widget())),
       table_(new GridTableModel(grid, this)) {
     view_->setModel(table_);
+    view_->setItemDelegate(new CellEditorDelegate(grid, view_));
     view_->horizontalHeader()->hide();
     view_->verticalHeader()->hide();
     view_->setSelectionMode(QAbstractItemView::SingleSelection);

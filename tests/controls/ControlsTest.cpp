@@ -231,9 +231,26 @@ TEST(Application, ErrorBoxAppendsAFullStopAfterCharactersAboveIt) {
 }
 
 TEST(Application, TitleIsTheProgramNameUpToItsFirstFullStop) {
-    EXPECT_EQ(TApplication::TitleFromPath("/opt/x/Orvanta"), "Orvanta");
-    EXPECT_EQ(TApplication::TitleFromPath("/opt/x.y/ORVANTA.bin.exe"), "Orvanta");
-    EXPECT_EQ(TApplication::TitleFromPath("orvanta"), "orvanta");
+    struct Case {
+        const char* path;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"/opt/x/Orvanta", "Orvanta"},
+        {"/opt/x.y/ORVANTA.bin.exe", "Orvanta"},
+        {"orvanta", "orvanta"},
+        // Every character after the first is lowered, not only A to Z; the first stays.
+        {"/opt/ÉTAT.exe", "État"},
+        {"/opt/ORVANTÄ", "Orvantä"},
+        {"/opt/éCOLE", "école"},
+        {"/opt/ΣΟΦ", "Σοφ"},
+        {"/opt/AЖ𐐀", "Aж𐐨"},
+        // Bytes that are no UTF-8 stay as they are, the letters around them lowered.
+        {"/opt/A\377B\303", "A\377b\303"},
+        {"/opt/\377AB", "\377ab"},
+        {"/opt/.hidden", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TApplication::TitleFromPath(c.path), c.title) << c.path;
 }
 
 TEST(Application, DispatchShowsAnEscapingErrorAndGoesOn) {

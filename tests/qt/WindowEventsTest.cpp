@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include "WindowHarness.h"
 
@@ -38,6 +39,17 @@ protected:
         return false;
     }
 };
+
+// A turn of the mouse wheel over the widget, delivered as the window system delivers it: to
+// the widget under the pointer, which may pass it on to its parents.
+void TurnWheel(QWidget* under, int angleDelta) {
+    const QPointF at = QRectF(under->rect()).center();
+    QWheelEvent event(at, under->mapToGlobal(at), QPoint(), QPoint(0, angleDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // As QTest delivers its mouse events: sendEvent would take the event for the program's own.
+    QApplication::instance()->notify(under, &event);
+}
 
 const char* const kEnglish =
     " !!! Run this applicatin on destination machine and disk !!!\r\n"
@@ -188,6 +200,46 @@ private slots:
         QCOMPARE(n_instr, 1);
     }
 
+    // A stray turn of the wheel over the count box is no choice from its list: it would pause
+    // the window and write placeholders over every folder typed in the grid.
+    void wheelChangesTheCountOnlyWhenTheBoxHasTheFocus() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        h.form().Com_Grid.SetCells(1, 1, "/srv/trace");
+        RunCounter changes(h.form().AdvComboBox1.OnChange);
+        const size_t pausesBefore = h.pauses.size();
+        auto* box = h.find<QComboBox>("AdvComboBox1");
+        QWidget* elsewhere = h.find("Prefix_edit");
+        elsewhere->setFocus();
+
+        for (QWidget* under : {static_cast<QWidget*>(box->lineEdit()), static_cast<QWidget*>(box)})
+            for (int delta : {-120, 120}) {
+                TurnWheel(under, delta);
+                QCOMPARE(changes.runs, 0);
+                QCOMPARE(box->currentText(), QString("1"));
+                QVERIFY(!box->hasFocus());
+                QVERIFY(elsewhere->hasFocus());
+            }
+        QCOMPARE(h.form().AdvComboBox1.Text(), "1");
+        QCOMPARE(n_instr, 1);
+        QCOMPARE(h.pauses.size(), pausesBefore);
+        QCOMPARE(h.form().Com_Grid.Cells(1, 1), "/srv/trace");
+
+        // Clicked into first, the box takes the wheel as a choice from its list.
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QVERIFY(box->hasFocus());
+        TurnWheel(box->lineEdit(), -120);
+        QCOMPARE(changes.runs, 1);
+        QCOMPARE(h.form().AdvComboBox1.Text(), "2");
+        QCOMPARE(n_instr, 2);
+        TurnWheel(box, 120);
+        QCOMPARE(changes.runs, 2);
+        QCOMPARE(h.form().AdvComboBox1.Text(), "1");
+        QCOMPARE(n_instr, 1);
+    }
+
     void labelRepaintsBeforeThePause() {
         Harness h;
         QVERIFY(h.exposed());
@@ -308,9 +360,87 @@ private slots:
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, "/srv/trace");
+        const QPointer<QLineEdit> closing(editor);
         QTest::keyClick(editor, Qt::Key_Return);
-        // The item view commits the editor's text on its next turn of the loop.
-        QTRY_VERIFY(h.form().Com_Grid.Cells(1, 1) == "/srv/trace");
+        // The item view closes the editor on its next turn of the loop; the text stays.
+        QTRY_VERIFY(!closing);
+        QCOMPARE(h.form().Com_Grid.Cells(1, 1), "/srv/trace");
+        QCOMPARE(cells->index(1, 1).data().toString(), QString("/srv/trace"));
+    }
+
+    // The folder checks test what a path cell holds while the user types, before the editor
+    // is closed: the status colour and "Validez" follow the typing.
+    void typingInAGridCellReachesTheCellStoreAtOnce() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        TForm1& f = h.form();
+        const std::string folder = h.folder().toStdString();
+        f.RadioGroup1.SetItemIndex(1);
+        for (TAdvEdit* field :
+             {&f.Client_IP, &f.Dest_Ostrevan, &f.ImageDest, &f.QCDest, &f.QCReportDest})
+            field->SetText(folder);
+        RunCounter countChanges(f.AdvComboBox1.OnChange);
+        const size_t pausesBefore = h.pauses.size();
+
+        auto* view = h.find<QTableView>("Com_Grid");
+        QAbstractItemModel* cells = view->model();
+        const QModelIndex path = cells->index(1, 1);
+        view->setCurrentIndex(path);
+        view->edit(path);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, h.folder());
+        QCOMPARE(f.Com_Grid.Cells(1, 1), folder);
+
+        auto* timer = h.window()->findChild<QTimer*>("Timer1");
+        timer->setInterval(20);
+        QTRY_COMPARE(f.Com_Grid.Colors(2, 1), clLime);
+        QCOMPARE(cells->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::green));
+        QTRY_VERIFY(h.find("Button3")->isVisible());
+
+        // Typed on into a folder that does not exist, still without Enter: red, gate shut.
+        QTest::keyClicks(editor, "/no/such/folder");
+        QCOMPARE(f.Com_Grid.Cells(1, 1), folder + "/no/such/folder");
+        QTRY_COMPARE(f.Com_Grid.Colors(2, 1), clRed);
+        QTRY_VERIFY(!h.find("Button3")->isVisible());
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), h.folder() + "/no/such/folder");
+        QCOMPARE(countChanges.runs, 0);
+        QCOMPARE(h.pauses.size(), pausesBefore);
+
+        // Deleting back to the folder turns it green again.
+        for (int i = 0; i < 15; ++i) QTest::keyClick(editor, Qt::Key_Backspace);
+        QCOMPARE(f.Com_Grid.Cells(1, 1), folder);
+        QTRY_COMPARE(f.Com_Grid.Colors(2, 1), clLime);
+        const QPointer<QLineEdit> closing(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!closing);
+        QCOMPARE(f.Com_Grid.Cells(1, 1), folder);
+    }
+
+    void gridCellEditorTakesPathsOfAnyLength() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        const std::string longPath(40000, 'p');
+        h.form().Com_Grid.SetCells(1, 2, longPath);
+        auto* view = h.find<QTableView>("Com_Grid");
+        const QModelIndex path = view->model()->index(2, 1);
+        view->setCurrentIndex(path);
+        view->edit(path);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text().size(), 40000);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Q);
+        const QPointer<QLineEdit> closing(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!closing);
+        QCOMPARE(h.form().Com_Grid.Cells(1, 2), longPath + "q");
     }
 
     void hiddenGridHoldsNoCellsOfItsOwn() {

@@ -42,6 +42,27 @@ TEST(EncodeAnsi, WindowsCodePageWithoutSignature) {
         {"no equivalent", "a中b", "a?b"},
         {"no equivalent, outside the basic plane", "x😀y", "x?y"},
         {"malformed UTF-8", "z\xFFy\xC3", "z?y?"},
+        {"undefined bytes as they were read", "\u0081\u008D\u008F\u0090\u009D",
+         "\x81\x8D\x8F\x90\x9D"},
+        {"other controls of that range", "\u0080\u008E\u009F", "???"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Encode(c.input), c.expected) << c.what;
+}
+
+// However a character is spelled out elsewhere, it takes one byte in the file: the nearest
+// single character, or "?" when the nearest equivalent would take several.
+TEST(EncodeAnsi, EachCharacterIsOneByte) {
+    const Case cases[] = {
+        {"letters with a mark", "āčĂőǖạŉ", "acAoua?"},
+        {"arrow", "a→b", "a?b"},
+        {"arrows both ways", "←↔⇒", "???"},
+        {"ligature letters", "ĳĲﬁﬂœ", "????\x9C"},
+        {"capital sharp s", "ẞ", "?"},
+        {"fraction without its own sign", "⅓½", "?\xBD"},
+        {"double prime", "″", "?"},
+        {"letter with a combining mark", "e\u0301", "e?"},
+        {"full-width letter", "Ａ", "A"},
+        {"title-case digraph", "ǅ", "?"},
     };
     for (const auto& c : cases) EXPECT_EQ(Encode(c.input), c.expected) << c.what;
 }
@@ -68,13 +89,16 @@ TEST(DecodeText, WithoutSignatureIsWindowsCodePage) {
     for (const auto& c : cases) EXPECT_EQ(Decode(c.input), c.expected) << c.what;
 }
 
-TEST(DecodeText, EveryDefinedByteComesBackOnSaving) {
-    const std::string undefined = "\x81\x8D\x8F\x90\x9D";
+// A file that the tool loaded and saves again gives back its bytes, the five that the code page
+// leaves undefined included.
+TEST(DecodeText, EveryByteComesBackOnSaving) {
+    std::string all;
     for (int b = 1; b < 256; ++b) {
         const std::string raw(1, static_cast<char>(b));
-        if (undefined.find(raw) != std::string::npos) continue;
         EXPECT_EQ(Encode(Decode(raw)), raw) << "byte " << b;
+        all += raw;
     }
+    EXPECT_EQ(Encode(Decode(all)), all);
 }
 
 TEST(DecodeText, SignatureChoosesTheEncodingAndIsDropped) {
