@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "rtl/Exceptions.h"
+#include "rtl/SystemCalls.h"
 
 namespace rtl {
 
@@ -38,6 +39,14 @@ bool DirectoryExists(const std::string& name) {
 
 std::string IncludeTrailingPathDelimiter(const std::string& name) {
     return !name.empty() && name.back() == '/' ? name : name + '/';
+}
+
+bool RemoveIfSameFile(int fd, const std::string& name) {
+    struct stat ours {};
+    struct stat named {};
+    if (sys::Fstat(fd, &ours, name) != 0 || sys::Lstat(name, &named) != 0) return false;
+    if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) return false;
+    return sys::Unlink(name) == 0;
 }
 
 std::vector<std::byte> ReadWholeFile(const std::string& name) {
