@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "form/Unit1.h"
+#include "support/ChildProcess.h"
 #include "support/FileTestTools.h"
 #include "support/FormFixture.h"
 #include "support/TempDir.h"
@@ -191,6 +192,44 @@ TEST_F(FolderColour, AnExistingChkTmpIsNeverTouchedAndMakesTheFolderYellow) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(linkTarget)));
 }
 
+// Another process moves an entry of its own onto "chk.tmp" between the probe's creation and
+// its removal: that entry is not the probe's to remove.
+TEST_F(FolderColour, TheProbeRemovesOnlyTheFileItCreated) {
+    const fs::path folder = Folder("shared");
+    std::ofstream(base_ / "theirs") << "someone else's";
+    int moves = 0;
+    const testsupport::ScopedFaults seam([&](std::string_view call, const std::string& name) {
+        if (call == "lstat" && name.ends_with("chk.tmp") && moves++ == 0)
+            fs::rename(base_ / "theirs", folder / "chk.tmp");
+        return 0;
+    });
+    SetPath(*form, kImageDest, folder.string());
+    Tick();
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(testsupport::FolderNames(folder), (testsupport::Names{"chk.tmp"}));
+    EXPECT_EQ(TempCurrentDir::Read(folder / "chk.tmp"), "someone else's");
+}
+
+TEST_F(FolderColour, AFolderTheUserMayNotWriteToIsYellow) {
+    const fs::path folder = Folder("read-only");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    fs::permissions(base_, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    SetPath(*form, kQcDest, folder.string());
+    testsupport::ChildSetup unprivileged;
+    unprivileged.unprivileged = true;
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(unprivileged, [this] {
+        Tick();
+        const TColor colour = ColourOf(*form, kQcDest);
+        return colour == kYellow ? std::string() : "QCDest: " + std::to_string(colour);
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    EXPECT_EQ(outcome.report, "");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(FolderColour, ATickLeavesNoProbeFileBehind) {
     AllGreenFolders();
     for (int tick = 0; tick < 3; ++tick) Tick();
@@ -235,30 +274,12 @@ TEST_F(FolderColour, ARelativePathIsTakenFromTheCurrentFolder) {
 }
 
 // Runs `body` in a child whose root folder is the test's folder, so that an empty path probes
-// a root of the test's own and leaves the real one alone. The child reports its failures as
-// text, one per line.
+// a root of the test's own and leaves the real one alone.
 std::string RunInOwnRoot(const fs::path& root, const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string report =
-            ::chroot(root.c_str()) == 0 && ::chdir("/") == 0 ? body() : "chroot failed";
-        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        report.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        report += "child failed";
-    return report;
+    testsupport::ChildSetup setup;
+    setup.root = root;
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(setup, body);
+    return outcome.skipped + outcome.report;
 }
 
 class EmptyPath : public FolderChecksTest {
