@@ -6,7 +6,12 @@
 #include "rtl/SystemCalls.h"
 
 bool IsDirectoryWriteable(const std::string& AName) {
-    const std::string FileName = rtl::IncludeTrailingPathDelimiter(AName) + "chk.tmp";
+    // An empty text names the root of the current drive; on this system that is the root of
+    // the file system that holds the current directory, where a user may well create files,
+    // unlike "/".
+    const std::string FileName =
+        rtl::IncludeTrailingPathDelimiter(AName.empty() ? rtl::RootOfCurrentFileSystem() : AName) +
+        "chk.tmp";
     // A NUL would cut the name short and create some other entry.
     if (FileName.find('\0') != std::string::npos) return false;
     // O_EXCL: an entry of that name left by anyone, a link included, fails the probe and is

@@ -49,6 +49,21 @@ bool RemoveIfSameFile(int fd, const std::string& name) {
     return sys::Unlink(name) == 0;
 }
 
+std::string RootOfCurrentFileSystem() {
+    std::string folder = ".";
+    struct stat here {};
+    if (::stat(folder.c_str(), &here) != 0) return folder;
+    for (;;) {
+        const std::string parent = folder == "." ? ".." : folder + "/..";
+        struct stat above {};
+        // A parent that cannot be looked at is as far as the walk can see.
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != here.st_dev) return folder;
+        if (above.st_ino == here.st_ino) return folder;  // "/": its own parent
+        folder = parent;
+        here = above;
+    }
+}
+
 std::vector<std::byte> ReadWholeFile(const std::string& name) {
     auto fail = [&](int err) { return EFOpenError(ExpandFileName(name), SysErrorMessage(err)); };
     // Non-blocking, so that a pipe of that name cannot hold the window; only a regular file

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "form/Unit1.h"
+#include "rtl/FileSystem.h"
 #include "support/ChildProcess.h"
 #include "support/FileTestTools.h"
 #include "support/FormFixture.h"
@@ -335,6 +336,74 @@ TEST_F(EmptyPath, IsRedWhereTheRootRefusesTheProbe) {
     });
     EXPECT_EQ(report, "");
     EXPECT_TRUE(fs::is_directory(base_ / "chk.tmp"));
+}
+
+// The root of the current drive, on this system: the mount point of the file system that holds
+// the current directory, however deep that directory lies, and never "/" above it.
+TEST_F(EmptyPath, ProbesTheRootOfTheFileSystemThatHoldsTheCurrentFolder) {
+    const fs::path disk = Folder("disk");
+    SetPath(*form, kClientIp, "");
+    testsupport::ChildSetup setup;
+    setup.tmpfs = disk;
+    setup.tmpfsOptions = "size=64k";
+    setup.cwd = disk;
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(setup, [&] {
+        std::ostringstream out;
+        fs::create_directories("work/deeper");
+        fs::current_path("work/deeper");
+        std::vector<std::string> probes;
+        const testsupport::ScopedFaults seam([&](std::string_view call, const std::string& name) {
+            // Every other path names a missing folder.
+            if (call == "open" && name.ends_with("chk.tmp") && !name.starts_with(base_.string()))
+                probes.push_back(name);
+            return 0;
+        });
+        Tick();
+        Expect(out, "Client_IP, root accepts", ColourOf(*form, kClientIp), kGreen);
+        for (const std::string& probe : probes)
+            if (!fs::equivalent(fs::path(probe).parent_path(), disk))
+                out << "probe " << probe << " outside the disk's root\n";
+        if (probes.empty()) out << "no probe\n";
+        fs::create_directory(disk / "chk.tmp");
+        Tick();
+        Expect(out, "Client_IP, root refuses", ColourOf(*form, kClientIp), kRed);
+        if (!rtl::DirectoryExists("..") || rtl::DirectoryExists(""))
+            out << "an empty path names a folder\n";
+        return out.str();
+    });
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    EXPECT_EQ(outcome.report, "");
+}
+
+// A user who may create files at the root of the working disk gets "Validez" in Standalone
+// mode; "/" itself refuses every user but root.
+TEST_F(EmptyPath, ForAUserFollowsWhatTheRootOfTheWorkingDiskAllows) {
+    struct Case {
+        const char* mode;
+        TColor expected;
+    };
+    const Case cases[] = {{"mode=1777", kGreen}, {"mode=0755", kRed}};
+    const fs::path disk = Folder("disk");
+    fs::permissions(base_, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetPath(*form, kClientIp, "");
+        form->Client_IP.SetColor(kGreen);
+        testsupport::ChildSetup setup;
+        setup.tmpfs = disk;
+        setup.tmpfsOptions = std::string("size=64k,") + c.mode;
+        setup.cwd = disk;
+        setup.unprivileged = true;
+        const testsupport::ChildOutcome outcome = testsupport::RunInChild(setup, [&] {
+            std::ostringstream out;
+            if (::geteuid() == 0) out << "still root\n";
+            Tick();
+            Expect(out, "Client_IP", ColourOf(*form, kClientIp), c.expected);
+            return out.str();
+        });
+        if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+        EXPECT_EQ(outcome.report, "");
+    }
 }
 
 TEST_F(EmptyPath, StandaloneAddressPassesTheGateOnlyWhileTheRootTakesTheProbe) {
