@@ -288,7 +288,7 @@ protected:
     void SetUp() override {
         FolderChecksTest::SetUp();
         if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to give the tick a root folder of its own";
+            GTEST_SKIP() << "needs root to give the tick a root folder or a disk of its own";
     }
 
     // What the checks in the child found wrong.

@@ -234,6 +234,22 @@ TEST_P(WithoutNoReplaceMoves, AFailedWriteUnderTheOwnNameLeavesNothing) {
     }
 }
 
+// Linked under the new name, but the old name cannot be removed: the new link goes again, so
+// the move is undone rather than left half made.
+TEST(RenameByLinkHalfDone, LeavesBothNamesAsTheyWere) {
+    TempCurrentDir cwd;
+    TempCurrentDir::Write("config.ini", "previous");
+    ScopedFaults faults([](std::string_view call, const std::string& name) {
+        if (call == "renameat2") return EINVAL;
+        return call == "unlink" && name == "config.ini" ? EBUSY : 0;
+    });
+    errno = 0;
+    EXPECT_FALSE(rtl::RenameNoReplace("config.ini", "backup.txt"));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "previous");
+}
+
 // A move that the file system refuses for this one file says nothing about what it offers:
 // there is no second try by a way that could replace.
 TEST(NoReplaceMoveRefused, IsNoReasonForAFallback) {
