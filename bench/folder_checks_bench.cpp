@@ -1,5 +1,6 @@
 // One tick over 13 existing local folders against the file-system calls it cannot do without:
-// three lookups and two probes per folder.
+// three lookups and two probes per folder, each probe a creation, a comparison of the file with
+// its name, and a removal.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "form/Unit1.h"
+#include "rtl/FileSystem.h"
 
 namespace {
 
@@ -85,7 +87,12 @@ void BM_BareCalls(benchmark::State& state) {
                 const int fd = ::open(probes[i].c_str(),
                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
                 if (fd < 0) continue;
-                ::unlink(probes[i].c_str());
+                // Removed only while the name still leads to the file just created.
+                struct stat ours {};
+                struct stat named {};
+                if (::fstat(fd, &ours) == 0 && ::lstat(probes[i].c_str(), &named) == 0 &&
+                    ours.st_ino == named.st_ino && ours.st_dev == named.st_dev)
+                    ::unlink(probes[i].c_str());
                 ::close(fd);
             }
         }
@@ -94,10 +101,26 @@ void BM_BareCalls(benchmark::State& state) {
     if (folders.AnyLeftBehind()) state.SkipWithError("chk.tmp left behind");
 }
 
+// What an empty address (Standalone mode) adds to its probe on every tick: finding the root of
+// the file system that holds the current directory, from a folder some levels deep.
+void BM_RootOfCurrentFileSystem(benchmark::State& state) {
+    Folders folders;
+    const fs::path previous = fs::current_path();
+    fs::path deep = folders.paths[0];
+    for (int level = 0; level < 6; ++level) deep /= "d";
+    fs::create_directories(deep);
+    fs::current_path(deep);
+
+    for (auto _ : state) benchmark::DoNotOptimize(rtl::RootOfCurrentFileSystem());
+
+    fs::current_path(previous);
+}
+
 // The two are compared in one run on a machine that others share: repeated and interleaved,
 // load that comes and goes weighs on both alike.
 BENCHMARK(BM_Tick)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareCalls)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RootOfCurrentFileSystem)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
 

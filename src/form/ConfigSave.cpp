@@ -1,5 +1,7 @@
-// "Save config": the previous file moved aside to a timestamped backup, then the preview saved.
+// "Save config": the new text written aside in full, the previous file moved to a timestamped
+// backup, then the new text moved in under "config.ini".
 #include "form/Unit1.h"
+#include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "rtl/SafeFile.h"
 #include "rtl/SysUtils.h"
@@ -11,6 +13,25 @@ constexpr const char* kConfigName = "config.ini";
 constexpr const char* kSaved = "config.ini correctly saved ;-)";
 constexpr const char* kNotSaved = "config.ini NO SAVED !!!";
 
+// Raises when the text did not reach "config.ini". Nothing is moved before the text stands
+// complete on disk, so a full disk or a refused write leaves the previous file where the
+// program that reads it looks. Every move refuses to replace: a taken backup name keeps the
+// previous file in place, and when the last move fails the previous file goes back under its
+// name unless something took that name meanwhile, in which case it stays as the backup.
+void MoveInNewText(const std::string& text, const std::string& backup) {
+    rtl::PendingFile pending(kConfigName, rtl::EncodeAnsi(text));
+    const bool hadPrevious = rtl::FileExists(kConfigName);
+    if (hadPrevious && !rtl::RenameNoReplace(kConfigName, backup))
+        throw rtl::Exception("The previous \"config.ini\" cannot be moved aside.");
+    rtl::Sleep(500);
+    try {
+        pending.PutInPlace();
+    } catch (...) {
+        if (hadPrevious) rtl::RenameNoReplace(backup, kConfigName);
+        throw;
+    }
+}
+
 }  // namespace
 
 std::string NowInTS() {
@@ -19,17 +40,8 @@ std::string NowInTS() {
 
 void TForm1::Button4Click(TObject* /*Sender*/) {
     tempstr = NowInTS();
-    // The move never replaces: when it fails (a backup of this name already exists, or the
-    // file cannot be moved) the previous file stays where it is and nothing is written over
-    // it. Nothing will be written, so there is nothing to pause for either.
-    if (rtl::FileExists(kConfigName) &&
-        !rtl::RenameNoReplace(kConfigName, "config_" + tempstr + ".txt")) {
-        ShowMessage(kNotSaved);
-        return;
-    }
-    rtl::Sleep(500);
     try {
-        rtl::WriteNewFile(kConfigName, rtl::EncodeAnsi(Memo2.Lines.Text()));
+        MoveInNewText(Memo2.Lines.Text(), "config_" + tempstr + ".txt");
         ShowMessage(kSaved);
     } catch (...) {
         ShowMessage(kNotSaved);

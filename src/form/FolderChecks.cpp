@@ -1,21 +1,27 @@
 // Once a second every configured folder is tested and coloured; the gate on "Validez".
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "form/Unit1.h"
 #include "rtl/FileSystem.h"
+#include "rtl/SystemCalls.h"
 
 bool IsDirectoryWriteable(const std::string& AName) {
-    const std::string FileName = rtl::IncludeTrailingPathDelimiter(AName) + "chk.tmp";
+    // An empty text names the root of the current drive; on this system that is the root of
+    // the file system that holds the current directory, where a user may well create files,
+    // unlike "/".
+    const std::string FileName =
+        rtl::IncludeTrailingPathDelimiter(AName.empty() ? rtl::RootOfCurrentFileSystem() : AName) +
+        "chk.tmp";
     // A NUL would cut the name short and create some other entry.
     if (FileName.find('\0') != std::string::npos) return false;
     // O_EXCL: an entry of that name left by anyone, a link included, fails the probe and is
     // never opened or touched.
     const rtl::Fd H(
-        ::open(FileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        rtl::sys::Open(FileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (H.Get() < 0) return false;
-    // The file is ours alone, so it goes at once, while its handle is still open.
-    ::unlink(FileName.c_str());
+    // Removed at once, while its handle is still open, and only if the name still leads to it:
+    // another process may have moved its own entry onto the name in the meantime.
+    rtl::RemoveIfSameFile(H.Get(), FileName);
     return true;
 }
 

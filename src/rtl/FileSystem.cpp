@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "rtl/Exceptions.h"
+#include "rtl/SystemCalls.h"
 
 namespace rtl {
 
@@ -38,6 +39,29 @@ bool DirectoryExists(const std::string& name) {
 
 std::string IncludeTrailingPathDelimiter(const std::string& name) {
     return !name.empty() && name.back() == '/' ? name : name + '/';
+}
+
+bool RemoveIfSameFile(int fd, const std::string& name) {
+    struct stat ours {};
+    struct stat named {};
+    if (sys::Fstat(fd, &ours, name) != 0 || sys::Lstat(name, &named) != 0) return false;
+    if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) return false;
+    return sys::Unlink(name) == 0;
+}
+
+std::string RootOfCurrentFileSystem() {
+    std::string folder = ".";
+    struct stat here {};
+    if (::stat(folder.c_str(), &here) != 0) return folder;
+    for (;;) {
+        const std::string parent = folder == "." ? ".." : folder + "/..";
+        struct stat above {};
+        // A parent that cannot be looked at is as far as the walk can see.
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != here.st_dev) return folder;
+        if (above.st_ino == here.st_ino) return folder;  // "/": its own parent
+        folder = parent;
+        here = above;
+    }
 }
 
 std::vector<std::byte> ReadWholeFile(const std::string& name) {

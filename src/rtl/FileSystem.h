@@ -32,6 +32,17 @@ bool DirectoryExists(const std::string& name);
 // text gives "/".
 std::string IncludeTrailingPathDelimiter(const std::string& name);
 
+// Removes `name` only while it still leads to the file open as `fd` (the same device and
+// inode), so that an entry that someone else moved onto the name meanwhile is left alone. True
+// when it was removed.
+bool RemoveIfSameFile(int fd, const std::string& name);
+
+// The folder at the root of the file system that holds the current directory, its mount
+// point: the current directory's last ancestor on the same device, or "/" itself. Given as a
+// path relative to the current directory ("." or "../.." ...), so that it holds even when the
+// current directory's own path cannot be named.
+std::string RootOfCurrentFileSystem();
+
 // The whole content of a file, opened for reading only. Raises EFOpenError with the full path
 // and the system's text when it cannot be opened or read (a folder included).
 std::vector<std::byte> ReadWholeFile(const std::string& name);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "form/Unit1.h"
 #include "rtl/SysUtils.h"
+#include "support/ChildProcess.h"
 #include "support/FileTestTools.h"
 #include "support/FormFixture.h"
 #include "support/TempDir.h"
@@ -24,6 +28,23 @@ constexpr rtl::TDateTime kFeb3At090507{2026, 2, 3, 9, 5, 7, 250};
 
 rtl::TDateTime At(int hour, int minute, int second, int millisecond = 0) {
     return {2026, 2, 3, hour, minute, second, millisecond};
+}
+
+// Takes every free block, or every free inode, of the disk that holds the current directory.
+void FillDisk(bool inodes) {
+    if (inodes) {
+        for (int i = 0;; ++i) {
+            std::ofstream file("filler-" + std::to_string(i));
+            if (!file) return;
+        }
+    }
+    std::ofstream file("filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (file.write(block.data(), block.size())) {
+    }
+    // What the stream's buffer held when it failed may still go out on closing.
+    file.close();
+    std::ofstream("filler-tail", std::ios::binary) << 'x';
 }
 
 // A fresh window in an empty current directory, with the clock fixed.
@@ -161,16 +182,161 @@ TEST_F(ConfigSave, TakenBackupNameKeepsEveryFile) {
     EXPECT_EQ(Messages().back(), kSaved);
 }
 
-TEST_F(ConfigSave, FailedWriteLeavesTheBackupAndNoPartialFile) {
+// The new text is written in full before the previous file is moved: a write that fails leaves
+// "config.ini" where the program that reads it looks, and nothing was changed to pause for.
+TEST_F(ConfigSave, AFailedWriteLeavesThePreviousFileInPlace) {
     TempCurrentDir::Write("config.ini", "before");
     {
         ScopedFileSizeLimit limit(4096);
         Save(std::string(10000, 'x'));
     }
-    EXPECT_EQ(FolderNames(), (Names{"config_20260203090507.txt"}));
+    EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "before");
+    EXPECT_EQ(Messages(), (Names{kNotSaved}));
+    EXPECT_TRUE(pauses.empty());
+    EXPECT_EQ(tempstr, "20260203090507");
+}
+
+TEST_F(ConfigSave, EveryFailureBeforeTheLastMoveLeavesConfigIniAsItWas) {
+    struct Case {
+        const char* what;
+        const char* call;
+        bool onTemporary;  // else on "config.ini" itself
+        int err;
+    };
+    const Case cases[] = {
+        {"no free inode", "open", true, ENOSPC},
+        {"quota of files", "open", true, EDQUOT},
+        {"disk full", "write", true, ENOSPC},
+        {"quota of blocks", "write", true, EDQUOT},
+        {"disk full on flushing", "fsync", true, ENOSPC},
+        {"device error on flushing", "fsync", true, EIO},
+        {"previous file cannot be moved", "renameat2", false, EACCES},
+        {"previous file busy", "renameat2", false, EBUSY},
+    };
+    const std::string previous("[Main]\r\nImageDest=\xE9\r\n", 21);
+    int second = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempCurrentDir::Write("config.ini", previous);
+        boxes.clear();
+        pauses.clear();
+        {
+            ScopedFaults faults([&](std::string_view call, const std::string& name) {
+                return call == c.call &&
+                               (c.onTemporary ? IsTemporaryName(name) : name == "config.ini")
+                           ? c.err
+                           : 0;
+            });
+            Save("[Main]\r\nLanguage=fr\r\n", At(12, 0, second++));
+        }
+        EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
+        EXPECT_EQ(TempCurrentDir::Read("config.ini"), previous);
+        EXPECT_EQ(Messages(), (Names{kNotSaved}));
+        EXPECT_TRUE(pauses.empty());
+    }
+}
+
+// The last move fails: the previous file goes back under its name, from its backup.
+TEST_F(ConfigSave, AFailedLastMovePutsThePreviousFileBack) {
+    for (const bool hadPrevious : {true, false}) {
+        SCOPED_TRACE(hadPrevious ? "previous file" : "no previous file");
+        if (hadPrevious) TempCurrentDir::Write("config.ini", "before");
+        boxes.clear();
+        pauses.clear();
+        {
+            ScopedFaults faults([](std::string_view call, const std::string& name) {
+                return call == "renameat2" && IsTemporaryName(name) ? EACCES : 0;
+            });
+            Save("[Main]\r\n");
+        }
+        EXPECT_EQ(FolderNames(), hadPrevious ? Names{"config.ini"} : Names{});
+        if (hadPrevious) {
+            EXPECT_EQ(TempCurrentDir::Read("config.ini"), "before");
+        }
+        EXPECT_EQ(Messages(), (Names{kNotSaved}));
+        EXPECT_EQ(pauses, (std::vector<unsigned>{500}));
+        fs::remove("config.ini");
+    }
+}
+
+// Something else created "config.ini" during the pause: it is kept, and the previous file
+// stays safe under its backup name.
+TEST_F(ConfigSave, ANameTakenDuringThePauseKeepsBothFiles) {
+    TempCurrentDir::Write("config.ini", "before");
+    {
+        ScopedFaults faults([](std::string_view call, const std::string& name) {
+            if (call == "renameat2" && IsTemporaryName(name))
+                TempCurrentDir::Write("config.ini", "someone else's");
+            return 0;
+        });
+        Save("[Main]\r\n");
+    }
+    EXPECT_EQ(FolderNames(), (Names{"config.ini", "config_20260203090507.txt"}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "someone else's");
     EXPECT_EQ(TempCurrentDir::Read("config_20260203090507.txt"), "before");
     EXPECT_EQ(Messages(), (Names{kNotSaved}));
-    EXPECT_EQ(pauses, (std::vector<unsigned>{500}));
+}
+
+// Some network and FUSE mounts offer neither a rename that refuses to replace nor hard links.
+TEST_F(ConfigSave, SavesWhereTheMountOffersNoMoveThatRefusesToReplace) {
+    ScopedFaults faults([](std::string_view call, const std::string&) {
+        if (call == "renameat2") return EINVAL;
+        return call == "link" ? EPERM : 0;
+    });
+    Save("first", At(10, 0, 0));
+    EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "first\r\n");
+
+    Save("second", At(10, 0, 1));
+    EXPECT_EQ(FolderNames(), (Names{"config.ini", "config_20260203100001.txt"}));
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203100001.txt"), "first\r\n");
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "second\r\n");
+
+    // The backup's name is taken: the previous file stays where it is.
+    Save("third", At(10, 0, 1, 500));
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203100001.txt"), "first\r\n");
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "second\r\n");
+    EXPECT_EQ(FolderNames(), (Names{"config.ini", "config_20260203100001.txt"}));
+
+    EXPECT_EQ(Messages(), (Names{kSaved, kSaved, kNotSaved}));
+    EXPECT_EQ(pauses, (std::vector<unsigned>{500, 500}));
+}
+
+// A real full disk: a small tmpfs of the test's own, filled up, in a child with a mount
+// namespace of its own. The injected failures above stand in where no tmpfs can be mounted.
+TEST_F(ConfigSave, AFullDiskLeavesThePreviousFileInPlace) {
+    struct Case {
+        const char* what;
+        const char* options;
+        bool fillInodes;
+    };
+    const Case cases[] = {{"no free space", "size=64k", false},
+                          {"no free inode", "size=1m,nr_inodes=16", true}};
+    const fs::path disk = cwd_.Path() / "disk";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory(disk);
+        const ChildOutcome outcome =
+            RunInChild({.tmpfs = disk, .tmpfsOptions = c.options, .root = {}, .cwd = disk}, [&] {
+                std::string wrong;
+                TempCurrentDir::Write("config.ini", "before");
+                FillDisk(c.fillInodes);
+                Save("[Main]\r\nLanguage=fr\r\n");
+                const Names names = FolderNames();
+                if (std::count(names.begin(), names.end(), "config.ini") != 1 ||
+                    std::any_of(names.begin(), names.end(), [](const std::string& n) {
+                        return n.starts_with(".") || n.starts_with("config_");
+                    }))
+                    wrong += "left in the folder: " + testing::PrintToString(names) + "\n";
+                if (TempCurrentDir::Read("config.ini") != "before") wrong += "config.ini changed\n";
+                if (Messages() != Names{kNotSaved})
+                    wrong += "messages: " + testing::PrintToString(Messages()) + "\n";
+                return wrong;
+            });
+        if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+        EXPECT_EQ(outcome.report, "");
+    }
 }
 
 TEST_F(ConfigSave, FolderRefusingNewFilesReportsTheFailure) {

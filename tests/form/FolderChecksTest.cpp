@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "form/Unit1.h"
+#include "rtl/FileSystem.h"
+#include "support/ChildProcess.h"
 #include "support/FileTestTools.h"
 #include "support/FormFixture.h"
 #include "support/TempDir.h"
@@ -191,6 +193,44 @@ TEST_F(FolderColour, AnExistingChkTmpIsNeverTouchedAndMakesTheFolderYellow) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(linkTarget)));
 }
 
+// Another process moves an entry of its own onto "chk.tmp" between the probe's creation and
+// its removal: that entry is not the probe's to remove.
+TEST_F(FolderColour, TheProbeRemovesOnlyTheFileItCreated) {
+    const fs::path folder = Folder("shared");
+    std::ofstream(base_ / "theirs") << "someone else's";
+    int moves = 0;
+    const testsupport::ScopedFaults seam([&](std::string_view call, const std::string& name) {
+        if (call == "lstat" && name.ends_with("chk.tmp") && moves++ == 0)
+            fs::rename(base_ / "theirs", folder / "chk.tmp");
+        return 0;
+    });
+    SetPath(*form, kImageDest, folder.string());
+    Tick();
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(testsupport::FolderNames(folder), (testsupport::Names{"chk.tmp"}));
+    EXPECT_EQ(TempCurrentDir::Read(folder / "chk.tmp"), "someone else's");
+}
+
+TEST_F(FolderColour, AFolderTheUserMayNotWriteToIsYellow) {
+    const fs::path folder = Folder("read-only");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    fs::permissions(base_, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    SetPath(*form, kQcDest, folder.string());
+    testsupport::ChildSetup unprivileged;
+    unprivileged.unprivileged = true;
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(unprivileged, [this] {
+        Tick();
+        const TColor colour = ColourOf(*form, kQcDest);
+        return colour == kYellow ? std::string() : "QCDest: " + std::to_string(colour);
+    });
+    fs::permissions(folder, fs::perms::owner_all);
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    EXPECT_EQ(outcome.report, "");
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(FolderColour, ATickLeavesNoProbeFileBehind) {
     AllGreenFolders();
     for (int tick = 0; tick < 3; ++tick) Tick();
@@ -235,30 +275,12 @@ TEST_F(FolderColour, ARelativePathIsTakenFromTheCurrentFolder) {
 }
 
 // Runs `body` in a child whose root folder is the test's folder, so that an empty path probes
-// a root of the test's own and leaves the real one alone. The child reports its failures as
-// text, one per line.
+// a root of the test's own and leaves the real one alone.
 std::string RunInOwnRoot(const fs::path& root, const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string report =
-            ::chroot(root.c_str()) == 0 && ::chdir("/") == 0 ? body() : "chroot failed";
-        if (::write(fds[1], report.data(), report.size()) < 0) ::_exit(3);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buf[512];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
-        report.append(buf, static_cast<size_t>(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        report += "child failed";
-    return report;
+    testsupport::ChildSetup setup;
+    setup.root = root;
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(setup, body);
+    return outcome.skipped + outcome.report;
 }
 
 class EmptyPath : public FolderChecksTest {
@@ -266,7 +288,7 @@ protected:
     void SetUp() override {
         FolderChecksTest::SetUp();
         if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to give the tick a root folder of its own";
+            GTEST_SKIP() << "needs root to give the tick a root folder or a disk of its own";
     }
 
     // What the checks in the child found wrong.
@@ -314,6 +336,74 @@ TEST_F(EmptyPath, IsRedWhereTheRootRefusesTheProbe) {
     });
     EXPECT_EQ(report, "");
     EXPECT_TRUE(fs::is_directory(base_ / "chk.tmp"));
+}
+
+// The root of the current drive, on this system: the mount point of the file system that holds
+// the current directory, however deep that directory lies, and never "/" above it.
+TEST_F(EmptyPath, ProbesTheRootOfTheFileSystemThatHoldsTheCurrentFolder) {
+    const fs::path disk = Folder("disk");
+    SetPath(*form, kClientIp, "");
+    testsupport::ChildSetup setup;
+    setup.tmpfs = disk;
+    setup.tmpfsOptions = "size=64k";
+    setup.cwd = disk;
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(setup, [&] {
+        std::ostringstream out;
+        fs::create_directories("work/deeper");
+        fs::current_path("work/deeper");
+        std::vector<std::string> probes;
+        const testsupport::ScopedFaults seam([&](std::string_view call, const std::string& name) {
+            // Every other path names a missing folder.
+            if (call == "open" && name.ends_with("chk.tmp") && !name.starts_with(base_.string()))
+                probes.push_back(name);
+            return 0;
+        });
+        Tick();
+        Expect(out, "Client_IP, root accepts", ColourOf(*form, kClientIp), kGreen);
+        for (const std::string& probe : probes)
+            if (!fs::equivalent(fs::path(probe).parent_path(), disk))
+                out << "probe " << probe << " outside the disk's root\n";
+        if (probes.empty()) out << "no probe\n";
+        fs::create_directory(disk / "chk.tmp");
+        Tick();
+        Expect(out, "Client_IP, root refuses", ColourOf(*form, kClientIp), kRed);
+        if (!rtl::DirectoryExists("..") || rtl::DirectoryExists(""))
+            out << "an empty path names a folder\n";
+        return out.str();
+    });
+    if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+    EXPECT_EQ(outcome.report, "");
+}
+
+// A user who may create files at the root of the working disk gets "Validez" in Standalone
+// mode; "/" itself refuses every user but root.
+TEST_F(EmptyPath, ForAUserFollowsWhatTheRootOfTheWorkingDiskAllows) {
+    struct Case {
+        const char* mode;
+        TColor expected;
+    };
+    const Case cases[] = {{"mode=1777", kGreen}, {"mode=0755", kRed}};
+    const fs::path disk = Folder("disk");
+    fs::permissions(base_, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetPath(*form, kClientIp, "");
+        form->Client_IP.SetColor(kGreen);
+        testsupport::ChildSetup setup;
+        setup.tmpfs = disk;
+        setup.tmpfsOptions = std::string("size=64k,") + c.mode;
+        setup.cwd = disk;
+        setup.unprivileged = true;
+        const testsupport::ChildOutcome outcome = testsupport::RunInChild(setup, [&] {
+            std::ostringstream out;
+            if (::geteuid() == 0) out << "still root\n";
+            Tick();
+            Expect(out, "Client_IP", ColourOf(*form, kClientIp), c.expected);
+            return out.str();
+        });
+        if (!outcome.skipped.empty()) GTEST_SKIP() << outcome.skipped;
+        EXPECT_EQ(outcome.report, "");
+    }
 }
 
 TEST_F(EmptyPath, StandaloneAddressPassesTheGateOnlyWhileTheRootTakesTheProbe) {

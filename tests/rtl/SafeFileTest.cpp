@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "rtl/Exceptions.h"
@@ -24,7 +26,7 @@ struct RenameWay {
     bool (*rename)(const std::string&, const std::string&);
 };
 
-// The fallback is run directly too: the file systems the tests run on support renameat2.
+// The fallbacks are run directly too: the file systems the tests run on support renameat2.
 class Renames : public testing::TestWithParam<RenameWay> {
 protected:
     TempCurrentDir cwd_;
@@ -35,7 +37,8 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(BothWays, Renames,
                          testing::Values(RenameWay{"NoReplace", rtl::RenameNoReplace},
-                                         RenameWay{"ByLink", rtl::RenameByLink}),
+                                         RenameWay{"ByLink", rtl::RenameByLink},
+                                         RenameWay{"IfFree", rtl::RenameIfFree}),
                          [](const testing::TestParamInfo<RenameWay>& way) {
                              return std::string(way.param.name);
                          });
@@ -137,6 +140,134 @@ TEST(WriteNewFileWhereNothingCanBeCreated, RaisesAndLeavesNothing) {
     EXPECT_FALSE(fs::exists("config.ini"));
     for (const auto& name : FolderNames())
         EXPECT_EQ(name.find("config.ini"), std::string::npos) << name;
+}
+
+TEST_F(WriteNewFile, EveryFailedStepRaisesAndLeavesNothingBehind) {
+    struct Case {
+        const char* call;
+        int err;
+    };
+    const Case cases[] = {{"open", ENOSPC},  {"open", EDQUOT},      {"write", ENOSPC},
+                          {"write", EDQUOT}, {"write", EIO},        {"fsync", EIO},
+                          {"fsync", ENOSPC}, {"renameat2", EACCES}, {"renameat2", EIO}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.call << " fails with " << std::strerror(c.err));
+        ScopedFaults faults([&](std::string_view call, const std::string& name) {
+            return call == c.call && IsTemporaryName(name) ? c.err : 0;
+        });
+        EXPECT_THROW(rtl::WriteNewFile("config.ini", AsBytes("[Main]\r\n")), rtl::Exception);
+        EXPECT_TRUE(FolderNames().empty());
+    }
+}
+
+// A mount that offers neither renameat2's RENAME_NOREPLACE nor hard links, as some network and
+// FUSE file systems do, with the errors by which such mounts say so.
+struct Refusals {
+    int rename;
+    int link;
+};
+
+class WithoutNoReplaceMoves : public testing::TestWithParam<Refusals> {
+protected:
+    TempCurrentDir cwd_;
+    ScopedFaults faults_{[](std::string_view call, const std::string&) {
+        if (call == "renameat2") return GetParam().rename;
+        if (call == "link") return GetParam().link;
+        return 0;
+    }};
+};
+
+INSTANTIATE_TEST_SUITE_P(Mounts, WithoutNoReplaceMoves,
+                         testing::Values(Refusals{EINVAL, EPERM}, Refusals{ENOSYS, ENOSYS},
+                                         Refusals{EOPNOTSUPP, EOPNOTSUPP}),
+                         [](const testing::TestParamInfo<Refusals>& refusals) {
+                             return std::string(::strerrorname_np(refusals.param.rename)) + "_" +
+                                    ::strerrorname_np(refusals.param.link);
+                         });
+
+TEST_P(WithoutNoReplaceMoves, RenameStillMovesButOnlyToAFreeName) {
+    TempCurrentDir::Write("config.ini", "previous");
+    ASSERT_TRUE(rtl::RenameNoReplace("config.ini", "config_20260203090507.txt"));
+    EXPECT_EQ(FolderNames(), (Names{"config_20260203090507.txt"}));
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090507.txt"), "previous");
+
+    TempCurrentDir::Write("config.ini", "newer");
+    fs::create_directory("folder");
+    fs::create_symlink("nowhere", "dangling");
+    for (const char* taken : {"config_20260203090507.txt", "folder", "dangling"}) {
+        errno = 0;
+        EXPECT_FALSE(rtl::RenameNoReplace("config.ini", taken)) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "newer");
+    EXPECT_EQ(TempCurrentDir::Read("config_20260203090507.txt"), "previous");
+    EXPECT_TRUE(fs::is_empty("folder"));
+    EXPECT_EQ(fs::read_symlink("dangling"), "nowhere");
+}
+
+TEST_P(WithoutNoReplaceMoves, ANewFileIsCreatedExclusivelyUnderItsOwnName) {
+    const std::string bytes("[Main]\r\n\xE9\0", 10);
+    rtl::WriteNewFile("config.ini", AsBytes(bytes));
+    EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), bytes);
+
+    fs::rename("config.ini", "file");
+    fs::create_directory("folder");
+    fs::create_symlink("target", "dangling");
+    for (const char* taken : {"file", "folder", "dangling"})
+        EXPECT_THROW(rtl::WriteNewFile(taken, AsBytes("new")), rtl::Exception) << taken;
+    EXPECT_EQ(FolderNames(), (Names{"dangling", "file", "folder"}));
+    EXPECT_EQ(TempCurrentDir::Read("file"), bytes);
+    EXPECT_FALSE(fs::exists(fs::symlink_status("target")));
+}
+
+TEST_P(WithoutNoReplaceMoves, AFailedWriteUnderTheOwnNameLeavesNothing) {
+    for (const char* step : {"write", "fsync"}) {
+        ScopedFaults faults([&](std::string_view call, const std::string& name) {
+            if (call == "renameat2") return GetParam().rename;
+            if (call == "link") return GetParam().link;
+            return call == step && name == "config.ini" ? ENOSPC : 0;
+        });
+        EXPECT_THROW(rtl::WriteNewFile("config.ini", AsBytes("[Main]\r\n")), rtl::Exception)
+            << step;
+        EXPECT_TRUE(FolderNames().empty()) << step;
+    }
+}
+
+// Linked under the new name, but the old name cannot be removed: the new link goes again, so
+// the move is undone rather than left half made.
+TEST(RenameByLinkHalfDone, LeavesBothNamesAsTheyWere) {
+    TempCurrentDir cwd;
+    TempCurrentDir::Write("config.ini", "previous");
+    ScopedFaults faults([](std::string_view call, const std::string& name) {
+        if (call == "renameat2") return EINVAL;
+        return call == "unlink" && name == "config.ini" ? EBUSY : 0;
+    });
+    errno = 0;
+    EXPECT_FALSE(rtl::RenameNoReplace("config.ini", "backup.txt"));
+    EXPECT_EQ(errno, EBUSY);
+    EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
+    EXPECT_EQ(TempCurrentDir::Read("config.ini"), "previous");
+}
+
+// A move that the file system refuses for this one file says nothing about what it offers:
+// there is no second try by a way that could replace.
+TEST(NoReplaceMoveRefused, IsNoReasonForAFallback) {
+    TempCurrentDir cwd;
+    TempCurrentDir::Write("config.ini", "previous");
+    Names calls;
+    ScopedFaults faults([&](std::string_view call, const std::string&) {
+        calls.emplace_back(call);
+        return call == "renameat2" ? EACCES : 0;
+    });
+    EXPECT_FALSE(rtl::RenameNoReplace("config.ini", "backup.txt"));
+    EXPECT_THROW(rtl::WriteNewFile("new.ini", AsBytes("x")), rtl::Exception);
+    EXPECT_EQ(FolderNames(), (Names{"config.ini"}));
+    for (const auto& call : calls) {
+        EXPECT_NE(call, "link");
+        EXPECT_NE(call, "rename");
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "open"), 1);  // the temporary file only
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/SystemCalls.h"
+
 namespace testsupport {
 
 using Names = std::vector<std::string>;
@@ -63,5 +65,20 @@ private:
     rlimit previous_{};
     sighandler_t previousHandler_;
 };
+
+// Hands every file-system call of the tool's own code to `fault` first while it lives (see
+// rtl::sys::SetFaultFunc): 0 lets the call run, an errno makes it fail with that error.
+class ScopedFaults {
+public:
+    explicit ScopedFaults(rtl::sys::FaultFunc fault) { rtl::sys::SetFaultFunc(std::move(fault)); }
+    ~ScopedFaults() { rtl::sys::SetFaultFunc({}); }
+    ScopedFaults(const ScopedFaults&) = delete;
+    ScopedFaults& operator=(const ScopedFaults&) = delete;
+};
+
+// Names the tool's own temporary files bear: the target's name behind a dot.
+inline bool IsTemporaryName(std::string_view name) {
+    return name.find("/.") != std::string_view::npos || name.starts_with(".");
+}
 
 }  // namespace testsupport
