@@ -18,6 +18,11 @@ void QtApplicationDriver::Run(TForm& mainForm) {
     QApplication::exec();
 }
 
+void QtApplicationDriver::RunHandler(const std::function<void()>& handler) {
+    const HeldUpdates held;
+    handler();
+}
+
 FormView* QtApplicationDriver::View(const TForm& form) const {
     for (const auto& view : views_)
         if (&view->Form() == &form) return view.get();
