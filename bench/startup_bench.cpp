@@ -1,0 +1,167 @@
+// Start-up as the user waits for it: from the process's start to the first finished paint of
+// its window, offscreen, for Orvanta and for a bare Qt Widgets window with one label built with
+// the same flags. The two run alternately, so load that comes and goes weighs on both alike;
+// the ratio printed is the median of the pairs' ratios.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "controls/Forms.h"
+#include "form/Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = std::chrono::seconds(120);
+
+// A fresh folder holding the shipped workbook, removed at the end.
+class WorkFolder {
+public:
+    WorkFolder() {
+        std::string pattern = (fs::temp_directory_path() / "orvanta-startup-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+        fs::copy_file(fs::path(ORVANTA_SOURCE_DIR) / "data/traduction.xls",
+                      path_ / "traduction.xls");
+        fs::create_directory(path_ / "xdg-runtime");
+        fs::permissions(path_ / "xdg-runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// "config.ini" of about 1 MiB whose every line changes the language again.
+void WriteAlternatingLanguages(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    out << "[Main]\r\n";
+    for (size_t written = 8, i = 0; written < (1u << 20); ++i) {
+        const char* line = i % 2 ? "Language=nl\r\n" : "Language=fr\r\n";
+        out << line;
+        written += 13;
+    }
+}
+
+// Seconds from the start of the process to its end, which the probe linked into it brings
+// about right after the first finished paint; negative when it failed or never painted.
+double SecondsToFirstPaint(const char* program, const WorkFolder& folder) {
+    const std::string runtimeDir = (folder.Path() / "xdg-runtime").string();
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+        ::execl(program, program, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() - start > kPatience) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+void CompareWithBareWindow(benchmark::State& state, const WorkFolder& folder) {
+    std::vector<double> orvanta, bare, ratios;
+    bool orvantaFirst = false;
+    for (auto _ : state) {
+        orvantaFirst = !orvantaFirst;
+        double ours = 0, theirs = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == orvantaFirst)
+                ours = SecondsToFirstPaint(ORVANTA_FIRST_PAINT, folder);
+            else
+                theirs = SecondsToFirstPaint(BARE_FIRST_PAINT, folder);
+        }
+        if (ours < 0 || theirs < 0) {
+            state.SkipWithError("a window did not paint");
+            return;
+        }
+        state.SetIterationTime(ours);
+        orvanta.push_back(ours);
+        bare.push_back(theirs);
+        ratios.push_back(ours / theirs);
+    }
+    state.counters["orvanta_ms"] = Median(orvanta) * 1e3;
+    state.counters["bare_ms"] = Median(bare) * 1e3;
+    state.counters["ratio"] = Median(ratios);
+}
+
+void BM_FirstPaintNoConfig(benchmark::State& state) {
+    const WorkFolder folder;
+    CompareWithBareWindow(state, folder);
+}
+
+// The window's own share of a long load: the same start-up with the model alone, no view.
+double ModelOnlySeconds(const WorkFolder& folder) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.Path());
+    const Clock::time_point start = Clock::now();
+    {
+        Unit1Initialization();
+        TApplication application;
+        application.CreateForm(Form1);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Unit1Initialization();
+    fs::current_path(previous);
+    return seconds;
+}
+
+void BM_FirstPaintMiBOfLanguageLines(benchmark::State& state) {
+    const WorkFolder folder;
+    WriteAlternatingLanguages(folder.Path() / "config.ini");
+    CompareWithBareWindow(state, folder);
+    std::vector<double> model;
+    for (int run = 0; run < 5; ++run) model.push_back(ModelOnlySeconds(folder));
+    state.counters["model_only_ms"] = Median(model) * 1e3;
+}
+
+BENCHMARK(BM_FirstPaintNoConfig)->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPaintMiBOfLanguageLines)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
