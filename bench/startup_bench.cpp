@@ -63,34 +63,48 @@ void WriteAlternatingLanguages(const fs::path& file) {
     }
 }
 
-// Seconds from the start of the process to its end, which the probe linked into it brings
-// about right after the first finished paint; negative when it failed or never painted.
+// Seconds from the start of the process to the end of its window's first paint, as the probe
+// linked into it reports on its standard output (the same monotonic clock as steady_clock);
+// negative when it failed or never painted.
 double SecondsToFirstPaint(const char* program, const WorkFolder& folder) {
     const std::string runtimeDir = (folder.Path() / "xdg-runtime").string();
+    int out[2];
+    if (::pipe(out) != 0) return -1;
     const Clock::time_point start = Clock::now();
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
         if (::chdir(folder.Path().c_str()) != 0) ::_exit(127);
+        ::dup2(out[1], 1);
         const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
         ::dup2(null, 2);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
         ::execl(program, program, static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(out[1]);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    std::string said;
     int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() - start > kPatience) {
+    for (bool ended = false; !ended;) {
+        ended = ::waitpid(pid, &status, WNOHANG) != 0;
+        char buf[256];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+            said.append(buf, static_cast<size_t>(n));
+        if (!ended && Clock::now() - start > kPatience) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            return -1;
+            ended = true;
+            status = -1;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    ::close(out[0]);
+    if (status != 0 || said.empty()) return -1;
+    const std::chrono::nanoseconds painted(
+        std::stoll(said.substr(said.rfind('\n', said.size() - 2) + 1)));
+    return std::chrono::duration<double>(painted - start.time_since_epoch()).count();
 }
 
 double Median(std::vector<double> values) {

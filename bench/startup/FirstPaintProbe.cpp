@@ -20,7 +20,15 @@ protected:
         delivering_ = true;
         QCoreApplication::sendEvent(watched, event);
         delivering_ = false;
-        if (painted_) ::_exit(0);
+        if (painted_) {
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            char line[32];
+            const int n =
+                std::snprintf(line, sizeof line, "%lld\n", now.tv_sec * 1000000000LL + now.tv_nsec);
+            if (::write(1, line, static_cast<size_t>(n)) != n) ::_exit(1);
+            ::_exit(0);
+        }
         return true;
     }
 
