@@ -22,7 +22,7 @@ Held& HeldState() {
     return held;
 }
 
-void Enqueue(ControlPeer* peer) {
+void Queue(ControlPeer* peer) {
     Held& held = HeldState();
     held.peers.push_back(peer);
     if (held.writeQueued || !QCoreApplication::instance()) return;
@@ -67,7 +67,7 @@ void WriteHeldUpdates() {
     while (!held.peers.empty()) {
         const std::vector<ControlPeer*> peers = std::move(held.peers);
         held.peers.clear();
-        for (ControlPeer* peer : peers) peer->WriteHeld();
+        for (ControlPeer* peer : peers) peer->WriteQueued();
     }
 }
 
@@ -79,12 +79,23 @@ ControlPeer::ControlPeer(TControl& control, QWidget* widget) : control_(control)
 void ControlPeer::Init() {
     control_.SetPeer(this);
     heldAll_ = true;
-    Enqueue(this);
+    Enqueue();
 }
 
 ControlPeer::~ControlPeer() {
     if (control_.Peer() == this) control_.SetPeer(nullptr);
-    if (heldAll_ || heldKinds_) std::erase(HeldState().peers, this);
+    if (queued_) std::erase(HeldState().peers, this);
+}
+
+void ControlPeer::Enqueue() {
+    if (queued_) return;
+    queued_ = true;
+    Queue(this);
+}
+
+void ControlPeer::WriteQueued() {
+    queued_ = false;
+    WriteHeld();
 }
 
 void ControlPeer::Changed(TChange what, int col, int row) {
@@ -111,8 +122,8 @@ void ControlPeer::Hold(TChange what, int col, int row) {
     } else if (what == TChange::ColWidth) {
         Merge(heldWidthCol_, col, first);
     }
-    if (!heldKinds_) Enqueue(this);
     heldKinds_ |= Bit(what);
+    Enqueue();
 }
 
 void ControlPeer::WriteHeld() {

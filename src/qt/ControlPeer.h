@@ -48,6 +48,8 @@ public:
     void Changed(TChange what, int col, int row) final;
     // Writes what has changed since the last write.
     void WriteHeld();
+    // Leaves the queue of held updates and writes them.
+    void WriteQueued();
 
     // Widgets drawn on the container's surface, which stand behind every other control in it.
     virtual std::vector<QWidget*> Backdrop() const { return {}; }
@@ -69,6 +71,7 @@ protected:
 private:
     void Write(TChange what, int col, int row);
     void Hold(TChange what, int col, int row);
+    void Enqueue();
 
     TControl& control_;
     QPointer<QWidget> widget_;
@@ -77,6 +80,7 @@ private:
     bool heldAll_ = false;
     uint32_t heldKinds_ = 0;
     int heldCellCol_ = -1, heldCellRow_ = -1, heldWidthCol_ = -1;
+    bool queued_ = false;
 };
 
 }  // namespace qtview
