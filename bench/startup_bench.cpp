@@ -1,7 +1,8 @@
 // Start-up as the user waits for it: from the process's start to the first finished paint of
 // its window, offscreen, for Orvanta and for a bare Qt Widgets window with one label built with
 // the same flags. The two run alternately, so load that comes and goes weighs on both alike;
-// the ratio printed is the median of the pairs' ratios.
+// the ratio printed is the median of the pairs' ratios. A second case starts Orvanta with 1 MiB
+// of language lines in config.ini against the model alone doing the same start-up.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,38 +116,43 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-void CompareWithBareWindow(benchmark::State& state, const WorkFolder& folder) {
-    std::vector<double> orvanta, bare, ratios;
-    bool orvantaFirst = false;
+// Runs `ours` and `theirs` alternately, one pair per iteration, each giving seconds or a
+// negative value for a failure; prints the medians and the median of the pairs' ratios.
+void Alternate(benchmark::State& state, const std::function<double()>& ours,
+               const std::function<double()>& theirs, const char* theirName) {
+    std::vector<double> orvanta, other, ratios;
+    bool oursFirst = false;
     for (auto _ : state) {
-        orvantaFirst = !orvantaFirst;
-        double ours = 0, theirs = 0;
+        oursFirst = !oursFirst;
+        double a = 0, b = 0;
         for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == orvantaFirst)
-                ours = SecondsToFirstPaint(ORVANTA_FIRST_PAINT, folder);
+            if ((turn == 0) == oursFirst)
+                a = ours();
             else
-                theirs = SecondsToFirstPaint(BARE_FIRST_PAINT, folder);
+                b = theirs();
         }
-        if (ours < 0 || theirs < 0) {
-            state.SkipWithError("a window did not paint");
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a run failed or its window did not paint");
             return;
         }
-        state.SetIterationTime(ours);
-        orvanta.push_back(ours);
-        bare.push_back(theirs);
-        ratios.push_back(ours / theirs);
+        state.SetIterationTime(a);
+        orvanta.push_back(a);
+        other.push_back(b);
+        ratios.push_back(a / b);
     }
     state.counters["orvanta_ms"] = Median(orvanta) * 1e3;
-    state.counters["bare_ms"] = Median(bare) * 1e3;
+    state.counters[theirName] = Median(other) * 1e3;
     state.counters["ratio"] = Median(ratios);
 }
 
 void BM_FirstPaintNoConfig(benchmark::State& state) {
     const WorkFolder folder;
-    CompareWithBareWindow(state, folder);
+    Alternate(
+        state, [&] { return SecondsToFirstPaint(ORVANTA_FIRST_PAINT, folder); },
+        [&] { return SecondsToFirstPaint(BARE_FIRST_PAINT, folder); }, "bare_ms");
 }
 
-// The window's own share of a long load: the same start-up with the model alone, no view.
+// The same start-up with the model alone, no toolkit and no view.
 double ModelOnlySeconds(const WorkFolder& folder) {
     const fs::path previous = fs::current_path();
     fs::current_path(folder.Path());
@@ -161,19 +168,19 @@ double ModelOnlySeconds(const WorkFolder& folder) {
     return seconds;
 }
 
-void BM_FirstPaintMiBOfLanguageLines(benchmark::State& state) {
+// A long load: the window's first paint against the model's own time for the same start-up.
+void BM_FirstPaintMiBOfLanguageLinesAgainstModelAlone(benchmark::State& state) {
     const WorkFolder folder;
     WriteAlternatingLanguages(folder.Path() / "config.ini");
-    CompareWithBareWindow(state, folder);
-    std::vector<double> model;
-    for (int run = 0; run < 5; ++run) model.push_back(ModelOnlySeconds(folder));
-    state.counters["model_only_ms"] = Median(model) * 1e3;
+    Alternate(
+        state, [&] { return SecondsToFirstPaint(ORVANTA_FIRST_PAINT, folder); },
+        [&] { return ModelOnlySeconds(folder); }, "model_only_ms");
 }
 
 BENCHMARK(BM_FirstPaintNoConfig)->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstPaintMiBOfLanguageLines)
+BENCHMARK(BM_FirstPaintMiBOfLanguageLinesAgainstModelAlone)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
