@@ -62,7 +62,10 @@ void TApplication::ShowException(const std::exception& e) {
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
     try {
-        handler();
+        if (driver_)
+            driver_->RunHandler(handler);
+        else
+            handler();
     } catch (const std::exception& e) {
         ShowException(e);
     }

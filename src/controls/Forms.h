@@ -40,6 +40,9 @@ public:
     virtual void FormBuilt(TForm& form) = 0;
     // Show the main window and dispatch its events until it is closed.
     virtual void Run(TForm& mainForm) = 0;
+    // Runs one handler to its end: what it changes may be shown once it has returned, as a
+    // window shows its changes when the handler gives the thread back to the message loop.
+    virtual void RunHandler(const std::function<void()>& handler) { handler(); }
 };
 
 class TApplication {

@@ -20,6 +20,7 @@ void LabelledPeer::ShowLabel(const std::string& caption) {
         label_->setTextFormat(Qt::PlainText);
         label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label_->lower();
+        label_->parentWidget()->installEventFilter(this);
         ShowFont();
         ShowVisible();
     }
@@ -30,10 +31,22 @@ void LabelledPeer::ShowLabel(const std::string& caption) {
 void LabelledPeer::Place() {
     ControlPeer::Place();
     if (!label_) return;
+    labelPlaced_ = false;
+    if (label_->parentWidget()->isVisible()) PlaceLabel();
+}
+
+void LabelledPeer::PlaceLabel() {
+    if (labelPlaced_) return;
+    labelPlaced_ = true;
     const TControl& c = Control();
     const QSize size = label_->sizeHint();
     label_->setGeometry(c.Left - kLabelSpacing - size.width(),
                         c.Top + (c.Height - size.height()) / 2, size.width(), size.height());
+}
+
+bool LabelledPeer::eventFilter(QObject* watched, QEvent* event) {
+    if (label_ && watched == label_->parentWidget() && event->type() == QEvent::Show) PlaceLabel();
+    return ControlPeer::eventFilter(watched, event);
 }
 
 void LabelledPeer::ShowVisible() {

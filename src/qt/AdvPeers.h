@@ -26,9 +26,14 @@ protected:
     void Place() override;
     void ShowVisible() override;
     void ShowFont() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Placing the label lays its caption out, so a label whose container is off the screen is
+    // placed when the container is shown.
+    void PlaceLabel();
     QPointer<QLabel> label_;
+    bool labelPlaced_ = false;
 };
 
 class EditPeer : public LabelledPeer {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -16,6 +17,21 @@ namespace qtview {
 // shows an error that escapes in the standard error box and lets the loop go on.
 void UserEvent(const std::function<void()>& action);
 
+// While a handler runs, the model's changes are only noted; each changed widget takes the
+// model's state once, when the outermost handler returns or the event loop next runs (a modal
+// box inside a handler), whichever comes first. A handler that writes a caption many times
+// then costs one widget write, not one text layout per write.
+class HeldUpdates {
+public:
+    HeldUpdates();
+    ~HeldUpdates();
+    HeldUpdates(const HeldUpdates&) = delete;
+    HeldUpdates& operator=(const HeldUpdates&) = delete;
+};
+
+// Writes every change held back so far into its widget.
+void WriteHeldUpdates();
+
 class ControlPeer : public QObject, public TControlPeer {
 public:
     // The widget is owned by its Qt parent. The peer goes first when the view is torn down,
@@ -26,9 +42,14 @@ public:
     TControl& Control() const { return control_; }
     QWidget* Widget() const { return widget_; }
 
-    // Writes the model's whole state into the widget and starts listening to the model.
+    // Starts listening to the model. The widget takes the model's whole state with the first
+    // held updates, so what the creation handler changes at once is written only once.
     void Init();
     void Changed(TChange what, int col, int row) final;
+    // Writes what has changed since the last write.
+    void WriteHeld();
+    // Leaves the queue of held updates and writes them.
+    void WriteQueued();
 
     // Widgets drawn on the container's surface, which stand behind every other control in it.
     virtual std::vector<QWidget*> Backdrop() const { return {}; }
@@ -48,8 +69,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Write(TChange what, int col, int row);
+    void Hold(TChange what, int col, int row);
+    void Enqueue();
+
     TControl& control_;
     QPointer<QWidget> widget_;
+    // Held back: the whole state (not yet written) or the kinds of change, with the one cell
+    // and the one column that changes named (-1 once several were named).
+    bool heldAll_ = false;
+    uint32_t heldKinds_ = 0;
+    int heldCellCol_ = -1, heldCellRow_ = -1, heldWidthCol_ = -1;
+    bool queued_ = false;
 };
 
 }  // namespace qtview

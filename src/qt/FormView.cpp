@@ -74,6 +74,8 @@ FormView::~FormView() {
 }
 
 void FormView::Show() {
+    // The window's first picture already shows the model as it stands.
+    WriteHeldUpdates();
     window_->show();
     window_->activateWindow();
 }

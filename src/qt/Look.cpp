@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 namespace qtview {
 
@@ -73,11 +74,22 @@ int ShownPoints(const TFont& font) {
 }
 
 QFont ToQFont(const TFont& font) {
+    // One QFont per distinct font, shared by every widget that shows it, so the face is
+    // matched once and not again for each widget.
+    struct Made {
+        TFont font;
+        QFont shown;
+    };
+    static auto& made = *new std::vector<Made>;  // lives to the end, like the font cache
+    for (const Made& m : made)
+        if (m.font.Name == font.Name && m.font.Size == font.Size && m.font.Bold == font.Bold)
+            return m.shown;
     InstallSubstitutes();
     QFont f(QString::fromStdString(font.Name));
     f.setStyleHint(font.Name == "Courier" ? QFont::TypeWriter : QFont::SansSerif);
     f.setPixelSize(PointsToPixels(ShownPoints(font)));
     f.setBold(font.Bold);
+    made.push_back({font, f});
     return f;
 }
 

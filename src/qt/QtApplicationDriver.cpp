@@ -8,6 +8,27 @@
 
 namespace qtview {
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx"))) void ZeroUpperVectorState() {
+    __builtin_ia32_vzeroupper();
+}
+#endif
+
+// The toolkit's vectorised code can leave the upper halves of the vector registers in use.
+// Until they are cleared, every SSE instruction of code built for the baseline processor pays a
+// transition penalty on some processors: the handlers, which make no toolkit call while they
+// run, ran at half their speed. Every vector register is the caller's to save, so clearing them
+// here is safe.
+void ClearUpperVectorState() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx")) ZeroUpperVectorState();
+#endif
+}
+
+}  // namespace
+
 void QtApplicationDriver::FormBuilt(TForm& form) {
     // The view is built and the timers armed before the form's creation handler runs.
     views_.push_back(std::make_unique<FormView>(form));
@@ -16,6 +37,12 @@ void QtApplicationDriver::FormBuilt(TForm& form) {
 void QtApplicationDriver::Run(TForm& mainForm) {
     Show(mainForm);
     QApplication::exec();
+}
+
+void QtApplicationDriver::RunHandler(const std::function<void()>& handler) {
+    const HeldUpdates held;
+    ClearUpperVectorState();
+    handler();
 }
 
 FormView* QtApplicationDriver::View(const TForm& form) const {

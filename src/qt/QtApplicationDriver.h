@@ -17,6 +17,8 @@ public:
     void FormBuilt(TForm& form) override;
     // Shows the main window and returns when it has been closed.
     void Run(TForm& mainForm) override;
+    // The view shows what the handler changed once it has returned.
+    void RunHandler(const std::function<void()>& handler) override;
 
     FormView* View(const TForm& form) const;
     void Show(const TForm& form);

@@ -26,6 +26,13 @@ void LabelPeer::ShowAll() {
 
 void LabelPeer::Place() {
     label_->move(model_.Left, model_.Top);
+    sized_ = false;
+    if (label_->isVisible()) Flush();
+}
+
+void LabelPeer::Flush() {
+    if (sized_) return;
+    sized_ = true;
     label_->resize(label_->sizeHint());
 }
 

@@ -15,7 +15,8 @@
 
 namespace qtview {
 
-// A label sizes itself to its caption and is drawn on its container's surface.
+// A label sizes itself to its caption and is drawn on its container's surface. Sizing lays the
+// caption out, so a label off the screen is sized when it is shown.
 class LabelPeer : public ControlPeer {
 public:
     LabelPeer(TLabel& label, QWidget* parent);
@@ -25,10 +26,12 @@ protected:
     void Show(TChange what, int col, int row) override;
     void ShowAll() override;
     void Place() override;
+    void Flush() override;
 
 private:
     TLabel& model_;
     QLabel* label_;
+    bool sized_ = false;
 };
 
 class ButtonPeer : public ControlPeer {

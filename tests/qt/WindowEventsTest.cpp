@@ -27,19 +27,6 @@ struct RunCounter {
     int runs = 0;
 };
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-};
-
 // A turn of the mouse wheel over the widget, delivered as the window system delivers it: to
 // the widget under the pointer, which may pass it on to its parents.
 void TurnWheel(QWidget* under, int angleDelta) {
@@ -243,9 +230,9 @@ private slots:
     void labelRepaintsBeforeThePause() {
         Harness h;
         QVERIFY(h.exposed());
-        PaintCounter hint(h.find("Label2"));
+        EventCounter hint(h.find("Label2"), QEvent::Paint);
         int paintsAtPause = -1;
-        rtl::SetSleepFunc([&](unsigned) { paintsAtPause = hint.paints; });
+        rtl::SetSleepFunc([&](unsigned) { paintsAtPause = hint.count; });
         h.chooseLanguage(0);
         h.typeCount("1");
         QVERIFY(paintsAtPause > 0);

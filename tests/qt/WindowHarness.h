@@ -55,6 +55,22 @@ inline void QuietOffscreenNoise() {
         });
 }
 
+// Counts the events of one kind that a widget receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* w, QEvent::Type type) : type_(type) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
 enum class Boxes { Recorded, Real };
 
 class Harness {
