@@ -1068,4 +1068,8 @@ std::string FormatText(std::string_view text, std::string_view format) {
     return out;
 }
 
+std::string ShownText(std::string text, std::string_view format) {
+    return format == "General" ? std::move(text) : FormatText(text, format);
+}
+
 }  // namespace wb

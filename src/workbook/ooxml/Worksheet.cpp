@@ -62,11 +62,6 @@ struct PendingShared {
     bool hasValue;  // without a master, the cell keeps its value or, lacking one, is dropped
 };
 
-// Only a format with a text section changes a text; General, the usual one, never does.
-std::string ShownText(std::string text, std::string_view format) {
-    return format == "General" ? text : FormatText(text, format);
-}
-
 std::string CellValueText(pugi::xml_node c, std::string_view type, std::string_view format,
                           const SheetContext& context) {
     const pugi::xml_node v = Child(c, "v");
