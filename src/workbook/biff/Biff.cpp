@@ -687,7 +687,7 @@ private:
             Add(row, col, "=");
             return;
         }
-        Add(row, col, "=" + DecompileFormula(tokens, extra, env_, row, col));
+        Add(row, col, std::string("=").append(DecompileFormula(tokens, extra, env_, row, col)));
     }
 
     void ResolveFormulas() {
@@ -696,8 +696,8 @@ private:
         for (const auto& p : pending_) {
             std::string text;
             if (auto it = shared_.find(Key(p.anchorRow, p.anchorCol)); it != shared_.end()) {
-                text =
-                    "=" + DecompileFormula(it->second.tokens, it->second.extra, env_, p.row, p.col);
+                text = std::string("=").append(
+                    DecompileFormula(it->second.tokens, it->second.extra, env_, p.row, p.col));
             } else if (auto a = arrays_.find(Key(p.anchorRow, p.anchorCol)); a != arrays_.end()) {
                 // Every cell of the range shows the formula of its first cell, read once.
                 auto [known, added] = arrayTexts.try_emplace(a->first);

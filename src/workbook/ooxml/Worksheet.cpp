@@ -47,7 +47,9 @@ long DaysFromCivil(long y, long m, long d) {
 // A value from the file for a message, cut short: the file decides its length.
 std::string Quoted(std::string_view value) {
     constexpr size_t kMax = 40;
-    return "\"" + std::string(value.substr(0, kMax)) + (value.size() > kMax ? "...\"" : "\"");
+    return std::string("\"")
+        .append(value.substr(0, kMax))
+        .append(value.size() > kMax ? "...\"" : "\"");
 }
 
 struct SharedMaster {
