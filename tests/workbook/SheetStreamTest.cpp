@@ -27,8 +27,9 @@ std::string Summary(const wbtest::Outcome& got) {
     if (got.kind != "ok") return got.kind + ": " + got.message;
     std::string out;
     for (const wb::CellText& c : got.book.active.cells) {
-        out += (out.empty() ? "" : ";") + std::string(1, static_cast<char>('A' + c.col)) +
-               std::to_string(c.row + 1) + "=" + c.text;
+        if (!out.empty()) out += ';';
+        out.append(1, static_cast<char>('A' + c.col)).append(std::to_string(c.row + 1));
+        out.append("=").append(c.text);
     }
     return out;
 }
