@@ -110,6 +110,34 @@ TEST(BiffStreamTest, SharedStringsSwitchWidthAtEachContinue) {
     EXPECT_EQ(TextAt(book.active, 2, 0), "pq");
 }
 
+// A string of the table shows in every cell that refers to it, under its cell's format; a table
+// met inside the sheet serves the cells after it, not those before.
+TEST(BiffStreamTest, EveryCellReferringToAStringShowsIt) {
+    const std::vector<Body> globals = {
+        Global(kFormat, Body().U16(165).Str16("\"Key: \"@")),
+        Global(kXf, Body().U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U16(0)),
+        Global(kXf, Body().U16(0).U16(165).U32(0).U32(0).U32(0).U32(0).U16(0)),
+        Global(kSst, Body().U32(5).U32(2).Str16("one").Str16("two")),
+    };
+    auto sstCell = [](unsigned row, unsigned col, unsigned index, unsigned xf = 0) {
+        return std::pair<uint16_t, Body>{kLabelSst, Body().U16(row).U16(col).U16(xf).U32(index)};
+    };
+    const wb::Workbook book = ReadSheet8({sstCell(0, 0, 0),
+                                          sstCell(0, 1, 1),
+                                          sstCell(1, 0, 0),
+                                          sstCell(1, 1, 0, 1),
+                                          sstCell(2, 0, 0),
+                                          {kSst, Body().U32(2).U32(2).Str16("new").Str16("newer")},
+                                          sstCell(3, 0, 0),
+                                          sstCell(3, 1, 1),
+                                          sstCell(3, 2, 1)},
+                                         globals);
+    std::vector<std::string> texts;
+    for (const auto& c : book.active.cells) texts.push_back(c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "one", "Key: one", "one", "new",
+                                               "newer", "newer"}));
+}
+
 TEST(BiffStreamTest, StringCountsInTheSstAreNotTrusted) {
     Body counted0 = Body().U32(0).U32(0).Str16("listed anyway");
     Body billion = Body().U32(1000000000).U32(1000000000).Str16("only one");

@@ -207,6 +207,7 @@ public:
             if (nested > 0) continue;
             CellRecord(rec, reader, sheet);
         }
+        TakeSharedTexts();
         ResolveFormulas();
         Finish(sheet);
     }
@@ -223,6 +224,7 @@ public:
                 if (!activeTab_ && rec.data.size() >= 12) activeTab_ = U16At(rec.data, 10);
                 break;
             case rt::kSst:
+                TakeSharedTexts();  // the cells read so far refer to the table being replaced
                 sst_ = ReadSst(rec.data, reader.TakeContinues());
                 break;
             case rt::kName:
@@ -480,6 +482,31 @@ private:
         cells_.push_back(CellText{row, col, std::move(text)});
     }
 
+    // A cell showing a string of the table as it is (under General) gets its text once the
+    // sheet is read: the last cell to show a string takes it by a move, the others by a copy,
+    // so that a table of distinct strings is not held twice.
+    void AddShared(uint32_t row, uint32_t col, uint32_t index, std::string_view format) {
+        if (format != "General") return Add(row, col, TextText(sst_[index], format));
+        textBudget_.Spend(sst_[index].size());
+        sharedCells_.push_back({static_cast<uint32_t>(cells_.size()), index});
+        cells_.push_back(CellText{row, col, {}});
+    }
+
+    void TakeSharedTexts() {
+        if (sharedCells_.empty()) return;
+        std::vector<uint32_t> uses(sst_.size());
+        for (const SharedCell& s : sharedCells_) ++uses[s.index];
+        for (const SharedCell& s : sharedCells_) {
+            std::string& text = sst_[s.index];
+            if (--uses[s.index] == 0) {
+                cells_[s.cell].text = std::move(text);
+            } else {
+                cells_[s.cell].text = text;
+            }
+        }
+        sharedCells_ = {};
+    }
+
     // BIFF2 cell records: row, column, three attribute bytes (the second names the format).
     struct Biff2Cell {
         uint32_t row, col;
@@ -568,7 +595,7 @@ private:
                                                 std::to_string(index) + " of a table of " +
                                                 std::to_string(sst_.size()) + ".");
                 }
-                Add(row, col, TextText(sst_[index], XfFormat(xf)));
+                AddShared(row, col, index, XfFormat(xf));
                 break;
             }
             case rt::kBoolErr: {
@@ -760,6 +787,10 @@ private:
     std::optional<uint16_t> activeTab_;
     FormulaEnv env_;
     std::vector<CellText> cells_;
+    struct SharedCell {
+        uint32_t cell, index;  // positions in cells_ and sst_
+    };
+    std::vector<SharedCell> sharedCells_;
     std::map<uint64_t, SharedFormula> shared_, arrays_;
     std::map<uint64_t, std::string> tables_;
     std::vector<PendingFormula> pending_;
