@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan run test test-fast fuzz bench translation clean
+.PHONY: deps build build-asan build-release run test test-fast fuzz bench translation clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,11 +15,16 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build build-asan -j $(JOBS)
 
+# The build the user runs: fully optimised, without debug information.
+build-release: deps
+	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build-release -j $(JOBS)
+
 # Opens the window in ./run, a working folder holding the shipped translation workbook.
-run: build
+run: build-release
 	mkdir -p run
 	cp -n data/traduction.xls run/ 2>/dev/null || true
-	cd run && ../build/Orvanta
+	cd run && ../build-release/Orvanta
 
 test-fast: build
 	cd build && ctest -j $(JOBS) --output-on-failure
@@ -45,4 +50,4 @@ translation:
 	/usr/bin/python3 scripts/make_translation.py data/traduction.tsv data/traduction.xls
 
 clean:
-	rm -rf build build-asan build-bench fuzz-build
+	rm -rf build build-asan build-release build-bench fuzz-build

@@ -3,8 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgsf-1-dev libpugixml-dev nettle-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libgsf-1-dev libpugixml-dev libxml2-dev nettle-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfreexl-dev
   clang libclang-rt-14-dev
   python3-xlwt python3-openpyxl python3-cryptography
   fonts-dejavu-core fonts-liberation

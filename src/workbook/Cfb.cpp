@@ -35,18 +35,24 @@ InputPtr ChildByName(GsfInfile* dir, std::string_view name) {
     return nullptr;
 }
 
-std::vector<std::byte> ReadAll(GsfInput* input, std::string_view name) {
-    const gsf_off_t size = gsf_input_size(input);
+// One read of the whole stream with no buffer of ours: libgsf hands back its own bytes, a
+// pointer into the file when the sectors are contiguous. The size is the directory's, which
+// libgsf has already bounded by the file's size, and a chain too short for it fails the read
+// before anything is allocated.
+CompoundFile::Stream ReadAll(InputPtr input, std::string_view name) {
+    const gsf_off_t size = gsf_input_size(input.get());
     if (size < 0 || size > kMaxStreamSize) {
         throw rtl::EWorkbookDamaged("The compound file stream \"" + std::string(name) +
                                     "\" has an impossible size.");
     }
-    auto bytes = gsf::ReadChunked(input, static_cast<size_t>(size));
+    if (size == 0) return {nullptr, {}};
+    const guint8* bytes = gsf_input_read(input.get(), static_cast<size_t>(size), nullptr);
     if (!bytes) {
         throw rtl::EWorkbookDamaged("The compound file stream \"" + std::string(name) +
                                     "\" cannot be read: its sector chain is broken.");
     }
-    return std::move(*bytes);
+    const std::span view(reinterpret_cast<const std::byte*>(bytes), static_cast<size_t>(size));
+    return {std::shared_ptr<void>(input.release(), gsf::Unref()), view};
 }
 
 }  // namespace
@@ -91,6 +97,17 @@ std::optional<std::vector<std::byte>> CompoundFile::ReadStream(std::string_view 
 
 std::optional<std::vector<std::byte>> CompoundFile::ReadStream(
     const std::vector<std::string>& path) const {
+    const auto stream = OpenStream(path);
+    if (!stream) return std::nullopt;
+    return std::vector<std::byte>(stream->Bytes().begin(), stream->Bytes().end());
+}
+
+std::optional<CompoundFile::Stream> CompoundFile::OpenStream(std::string_view name) const {
+    return OpenStream(std::vector<std::string>{std::string(name)});
+}
+
+std::optional<CompoundFile::Stream> CompoundFile::OpenStream(
+    const std::vector<std::string>& path) const {
     if (path.empty()) return std::nullopt;
     InputPtr holder;  // keeps the current storage alive while we descend
     GsfInfile* dir = impl_->root.get();
@@ -109,7 +126,7 @@ std::optional<std::vector<std::byte>> CompoundFile::ReadStream(
     if (GSF_IS_INFILE(stream.get()) && gsf_infile_num_children(GSF_INFILE(stream.get())) >= 0) {
         return std::nullopt;
     }
-    return ReadAll(stream.get(), path.back());
+    return ReadAll(std::move(stream), path.back());
 }
 
 }  // namespace wb

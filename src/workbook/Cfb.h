@@ -26,8 +26,25 @@ public:
     // Names of the streams and storages at the root.
     std::vector<std::string> RootNames() const;
 
-    // The whole content of a root stream, its name matched without regard to case;
-    // nullopt when there is none. Throws rtl::EWorkbookDamaged when it cannot be read.
+    // A stream's bytes, valid while this object lives: a view into the file itself where its
+    // sectors follow one another, else the one buffer libgsf assembled them into.
+    class Stream {
+    public:
+        Stream(std::shared_ptr<void> holder, std::span<const std::byte> bytes)
+            : holder_(std::move(holder)), bytes_(bytes) {}
+        std::span<const std::byte> Bytes() const { return bytes_; }
+
+    private:
+        std::shared_ptr<void> holder_;  // the libgsf input that owns an assembled buffer
+        std::span<const std::byte> bytes_;
+    };
+
+    // The whole content of a root stream, its name matched without regard to case, without
+    // a copy; nullopt when there is none. Throws rtl::EWorkbookDamaged when it cannot be read.
+    std::optional<Stream> OpenStream(std::string_view name) const;
+    std::optional<Stream> OpenStream(const std::vector<std::string>& path) const;
+
+    // The same, copied out.
     std::optional<std::vector<std::byte>> ReadStream(std::string_view name) const;
 
     // The same for a stream at a path of storages, e.g. {"\x06" "DataSpaces", "DataSpaceMap"}.

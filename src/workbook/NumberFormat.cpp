@@ -549,7 +549,7 @@ void RenderInteger(const std::vector<Token>& tokens, size_t begin, size_t end,
             while (remaining > 0) {
                 std::string one(1, digits[--remaining]);
                 groupMark(one);
-                text.insert(0, one);
+                text = one + text;
                 ++position;
             }
         } else if (remaining > 0) {
@@ -699,7 +699,7 @@ std::string RenderFraction(const Section& section, double v) {
     const size_t numSlots = slash - numBegin;
     std::string fraction =
         (numText.size() < numSlots ? std::string(numSlots - numText.size(), ' ') : "") + numText;
-    fraction += "/" + std::to_string(den);
+    fraction.append("/").append(std::to_string(den));
     if (fixedDen == 0 && std::to_string(den).size() < denDigits) {
         fraction += std::string(denDigits - std::to_string(den).size(), ' ');
     }
@@ -1067,6 +1067,10 @@ std::string FormatText(std::string_view text, std::string_view format) {
         }
     }
     return out;
+}
+
+std::string ShownText(std::string text, std::string_view format) {
+    return format == "General" ? std::move(text) : FormatText(text, format);
 }
 
 }  // namespace wb

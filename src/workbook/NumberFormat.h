@@ -17,4 +17,8 @@ std::string FormatNumber(double value, std::string_view format, bool date1904 = 
 // The text a text cell shows under `format` (the text section "@" may add literals).
 std::string FormatText(std::string_view text, std::string_view format);
 
+// The same for a text that can be moved: under General, the usual format, which has no text
+// section, the text is given back as it is without parsing the format.
+std::string ShownText(std::string text, std::string_view format);
+
 }  // namespace wb

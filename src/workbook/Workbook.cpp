@@ -18,19 +18,19 @@ namespace {
 Workbook ReadCompoundFile(std::span<const std::byte> data) {
     const CompoundFile cfb(data);
     for (const char* name : {"Workbook", "Book"}) {
-        if (auto stream = cfb.ReadStream(name)) return biff::ReadBiffStream(*stream);
+        if (auto stream = cfb.OpenStream(name)) return biff::ReadBiffStream(stream->Bytes());
     }
     const std::vector<std::string> names = cfb.RootNames();
     const bool hasPackage = std::any_of(names.begin(), names.end(), [](const std::string& name) {
         return g_ascii_strcasecmp(name.c_str(), "EncryptedPackage") == 0;
     });
-    const auto info = hasPackage ? cfb.ReadStream("EncryptionInfo") : std::nullopt;
+    const auto info = hasPackage ? cfb.OpenStream("EncryptionInfo") : std::nullopt;
     if (info) {
         // The password is checked before the package stream is read.
-        const ooxml::PackageDecryptor decryptor(*info);
-        const auto package = cfb.ReadStream("EncryptedPackage");
+        const ooxml::PackageDecryptor decryptor(info->Bytes());
+        const auto package = cfb.OpenStream("EncryptedPackage");
         const std::vector<std::byte> plain =
-            decryptor.Decrypt(package ? *package : std::vector<std::byte>{});
+            decryptor.Decrypt(package ? package->Bytes() : std::span<const std::byte>{});
         if (!ZipPackage::HasSignature(plain)) {
             throw rtl::EWorkbookDamaged("The decrypted package is not a ZIP package.");
         }

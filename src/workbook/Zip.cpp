@@ -52,6 +52,7 @@ void Collect(GsfInfile* dir, const std::string& prefix, std::vector<int>& indexP
 }  // namespace
 
 struct ZipPackage::Impl {
+    size_t archiveSize = 0;
     GPtr<GsfInput> source;
     GPtr<GsfInfile> root;
     std::vector<Entry> entries;
@@ -66,6 +67,7 @@ bool ZipPackage::HasSignature(std::span<const std::byte> data) {
 }
 
 ZipPackage::ZipPackage(std::span<const std::byte> data) : impl_(std::make_unique<Impl>()) {
+    impl_->archiveSize = data.size();
     impl_->source = gsf::MemoryInput(data);
     if (!impl_->source) Damaged("The ZIP package cannot be opened.");
     gsf::ErrorHolder err;
@@ -99,31 +101,75 @@ bool ZipPackage::HasPart(std::string_view name) const {
     return FindEntry(impl_->entries, name) != impl_->entries.end();
 }
 
+namespace {
+
+// The entry's input, opened level by level along its index path.
+GPtr<GsfInput> OpenEntry(GsfInfile* root, const Entry& entry) {
+    GPtr<GsfInput> holder;
+    GsfInfile* dir = root;
+    for (size_t level = 0; level < entry.indexPath.size(); ++level) {
+        GPtr<GsfInput> child(gsf_infile_child_by_index(dir, entry.indexPath[level]));
+        if (!child) Damaged("The ZIP entry \"" + entry.name + "\" cannot be opened.");
+        holder = std::move(child);
+        if (level + 1 < entry.indexPath.size()) dir = GSF_INFILE(holder.get());
+    }
+    return holder;
+}
+
+[[noreturn]] void TooLarge(const std::string& name) {
+    Damaged("The ZIP entry \"" + name + "\" inflates beyond the size allowed.");
+}
+
+[[noreturn]] void NotInflated(const std::string& name) {
+    Damaged("The ZIP entry \"" + name + "\" is damaged and cannot be inflated.");
+}
+
+}  // namespace
+
 std::optional<std::vector<std::byte>> ZipPackage::ReadPart(std::string_view name) const {
     const auto found = FindEntry(impl_->entries, name);
     if (found == impl_->entries.end()) return std::nullopt;
-
-    GPtr<GsfInput> holder;
-    GsfInfile* dir = impl_->root.get();
-    GsfInput* input = nullptr;
-    for (size_t level = 0; level < found->indexPath.size(); ++level) {
-        GPtr<GsfInput> child(gsf_infile_child_by_index(dir, found->indexPath[level]));
-        if (!child) Damaged("The ZIP entry \"" + found->name + "\" cannot be opened.");
-        holder = std::move(child);
-        input = holder.get();
-        if (level + 1 < found->indexPath.size()) dir = GSF_INFILE(input);
-    }
+    const GPtr<GsfInput> input = OpenEntry(impl_->root.get(), *found);
     // The size comes from the archive's own directory: bound it before reading, and read in
     // chunks so a lying size cannot make us reserve memory up front.
-    const gsf_off_t declared = gsf_input_size(input);
+    const gsf_off_t declared = gsf_input_size(input.get());
     if (declared < 0 || static_cast<uint64_t>(declared) > kMaxPartSize ||
         static_cast<uint64_t>(declared) > kMaxTotalSize - impl_->totalRead) {
-        Damaged("The ZIP entry \"" + found->name + "\" inflates beyond the size allowed.");
+        TooLarge(found->name);
     }
-    auto out = gsf::ReadChunked(input, static_cast<size_t>(declared));
-    if (!out) Damaged("The ZIP entry \"" + found->name + "\" is damaged and cannot be inflated.");
+    auto out = gsf::ReadChunked(input.get(), static_cast<size_t>(declared));
+    if (!out) NotInflated(found->name);
     impl_->totalRead += out->size();
     return out;
+}
+
+std::optional<ZipPackage::PartReader> ZipPackage::OpenPart(std::string_view name) const {
+    const auto found = FindEntry(impl_->entries, name);
+    if (found == impl_->entries.end()) return std::nullopt;
+    GPtr<GsfInput> input = OpenEntry(impl_->root.get(), *found);
+    // libgsf inflates no further than the directory's size, so bounding that bounds the work.
+    const gsf_off_t declared = gsf_input_size(input.get());
+    if (declared < 0 ||
+        (static_cast<uint64_t>(declared) > kMaxPartSize &&
+         static_cast<uint64_t>(declared) / kMaxInflationRatio > impl_->archiveSize)) {
+        TooLarge(found->name);
+    }
+    return PartReader(std::shared_ptr<void>(input.release(), gsf::Unref()), found->name,
+                      static_cast<size_t>(declared));
+}
+
+ZipPackage::PartReader::PartReader(std::shared_ptr<void> input, std::string name, size_t size)
+    : input_(std::move(input)), name_(std::move(name)), left_(size) {}
+
+size_t ZipPackage::PartReader::Read(std::span<std::byte> into) {
+    const size_t n = std::min(into.size(), left_);
+    if (n == 0) return 0;
+    if (!gsf_input_read(static_cast<GsfInput*>(input_.get()), n,
+                        reinterpret_cast<guint8*>(into.data()))) {
+        NotInflated(name_);
+    }
+    left_ -= n;
+    return n;
 }
 
 }  // namespace wb

@@ -12,12 +12,29 @@ namespace wb {
 
 class ZipPackage {
 public:
-    // No part may inflate beyond kMaxPartSize, nor all parts read from one package together
-    // beyond kMaxTotalSize: a small hostile file must not claim the machine's memory. An XML
-    // part's parsed tree takes several times its size, so the bound is kept modest: a sheet of
-    // a million rows is a few MiB.
+    // No part read whole may inflate beyond kMaxPartSize, nor all such parts of one package
+    // together beyond kMaxTotalSize: a small hostile file must not claim the machine's memory.
+    // An XML part's parsed tree takes several times its size, so the bound is kept modest.
     static constexpr size_t kMaxPartSize = size_t{64} * 1024 * 1024;
     static constexpr size_t kMaxTotalSize = size_t{256} * 1024 * 1024;
+    // A part read piece by piece holds no more than a piece in memory, so it may be larger, but
+    // not out of all proportion to the archive that holds its compressed bytes: a legitimate
+    // sheet deflates to a twentieth or so, a zip bomb to a thousandth.
+    static constexpr size_t kMaxInflationRatio = 100;
+
+    // A part read piece by piece.
+    class PartReader {
+    public:
+        PartReader(std::shared_ptr<void> input, std::string name, size_t size);
+        // Inflates the next bytes into `into`; the count given, 0 at the end of the part.
+        // Throws rtl::EWorkbookDamaged when the entry cannot be inflated.
+        size_t Read(std::span<std::byte> into);
+
+    private:
+        std::shared_ptr<void> input_;  // the libgsf input of the entry
+        std::string name_;
+        size_t left_;
+    };
 
     // True when `data` begins like a ZIP archive (a local file header or an empty archive).
     static bool HasSignature(std::span<const std::byte> data);
@@ -39,6 +56,10 @@ public:
     // without a leading "/"; nullopt when there is none. Throws rtl::EWorkbookDamaged when
     // the entry is broken or inflates past the limits.
     std::optional<std::vector<std::byte>> ReadPart(std::string_view name) const;
+
+    // The same part opened to be read piece by piece, within kMaxInflationRatio rather than
+    // kMaxPartSize; it does not count towards kMaxTotalSize.
+    std::optional<PartReader> OpenPart(std::string_view name) const;
 
 private:
     struct Impl;

@@ -11,6 +11,7 @@
 #include "workbook/BiffTestStream.h"
 #include "workbook/Cfb.h"
 #include "workbook/biff/Biff.h"
+#include "workbook/biff/Decrypt.h"
 
 namespace {
 
@@ -179,6 +180,23 @@ TEST(BiffCryptoTest, DefaultPasswordStreamsAreDecryptedAcrossBlockBorders) {
         EXPECT_EQ(book.active.name, "Second");
         EXPECT_EQ(TextAt(book.active, 1, 0), plain.longText) << static_cast<int>(m);
         EXPECT_EQ(TextAt(book.active, 2, 1), "shared text") << static_cast<int>(m);
+    }
+}
+
+// A plain stream is read where it lies; only an encrypted one is copied, and that copy is the
+// stream as it was before encryption.
+TEST(BiffCryptoTest, OnlyAnEncryptedStreamIsCopiedToBeDecrypted) {
+    EXPECT_FALSE(wb::biff::DecryptStream(Plain().book.Build().View(), true).has_value());
+    for (Method m : {Method::Rc4, Method::CryptoApi40, Method::CryptoApi128}) {
+        Plain plain;
+        plain.book.leading = {Global(kFilePass, FilePass(m, "VelvetSweatshop"))};
+        Stream s = plain.book.Build();
+        const Bytes clear = s.Data();
+        Encrypt(s.Data(), m, "VelvetSweatshop");
+        ASSERT_NE(s.Data(), clear);
+        const auto decrypted = wb::biff::DecryptStream(s.View(), true);
+        ASSERT_TRUE(decrypted.has_value()) << static_cast<int>(m);
+        EXPECT_EQ(*decrypted, clear) << static_cast<int>(m);
     }
 }
 

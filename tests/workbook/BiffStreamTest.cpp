@@ -5,6 +5,7 @@
 #include "rtl/Exceptions.h"
 #include "workbook/BiffTestStream.h"
 #include "workbook/biff/Biff.h"
+#include "workbook/biff/Text.h"
 
 namespace {
 
@@ -109,6 +110,34 @@ TEST(BiffStreamTest, SharedStringsSwitchWidthAtEachContinue) {
     EXPECT_EQ(TextAt(book.active, 2, 0), "pq");
 }
 
+// A string of the table shows in every cell that refers to it, under its cell's format; a table
+// met inside the sheet serves the cells after it, not those before.
+TEST(BiffStreamTest, EveryCellReferringToAStringShowsIt) {
+    const std::vector<Body> globals = {
+        Global(kFormat, Body().U16(165).Str16("\"Key: \"@")),
+        Global(kXf, Body().U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U16(0)),
+        Global(kXf, Body().U16(0).U16(165).U32(0).U32(0).U32(0).U32(0).U16(0)),
+        Global(kSst, Body().U32(5).U32(2).Str16("one").Str16("two")),
+    };
+    auto sstCell = [](unsigned row, unsigned col, unsigned index, unsigned xf = 0) {
+        return std::pair<uint16_t, Body>{kLabelSst, Body().U16(row).U16(col).U16(xf).U32(index)};
+    };
+    const wb::Workbook book = ReadSheet8({sstCell(0, 0, 0),
+                                          sstCell(0, 1, 1),
+                                          sstCell(1, 0, 0),
+                                          sstCell(1, 1, 0, 1),
+                                          sstCell(2, 0, 0),
+                                          {kSst, Body().U32(2).U32(2).Str16("new").Str16("newer")},
+                                          sstCell(3, 0, 0),
+                                          sstCell(3, 1, 1),
+                                          sstCell(3, 2, 1)},
+                                         globals);
+    std::vector<std::string> texts;
+    for (const auto& c : book.active.cells) texts.push_back(c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "one", "Key: one", "one", "new",
+                                               "newer", "newer"}));
+}
+
 TEST(BiffStreamTest, StringCountsInTheSstAreNotTrusted) {
     Body counted0 = Body().U32(0).U32(0).Str16("listed anyway");
     Body billion = Body().U32(1000000000).U32(1000000000).Str16("only one");
@@ -140,6 +169,36 @@ TEST(BiffStreamTest, TheLastSharedStringEndsWhereTheTableEnds) {
                    .active,
                0, 0),
         "xy");
+}
+
+TEST(BiffStreamTest, CharacterDataConvertsToUtf8) {
+    auto bytes = [](std::initializer_list<unsigned> values) {
+        Bytes out;
+        for (unsigned v : values) out.push_back(std::byte(v));
+        return out;
+    };
+    const std::vector<std::pair<Bytes, std::string>> latin1 = {
+        {{}, ""},
+        {bytes({'a', 'b', 'c'}), "abc"},
+        {bytes({0xE9, 't', 0xE9}), "\xC3\xA9t\xC3\xA9"},
+        {bytes({'x', 0x80, 0xFF, 0x00, 'y'}), std::string("x\xC2\x80\xC3\xBF\0y", 7)},
+    };
+    for (const auto& [in, out] : latin1) EXPECT_EQ(wb::biff::Latin1ToUtf8(in), out) << out;
+    const std::vector<std::pair<Bytes, std::string>> utf16 = {
+        {{}, ""},
+        {bytes({'a', 0, 'b', 0}), "ab"},
+        {bytes({'a', 0, 0xE9, 0, 0xAC, 0x20, 'z', 0}), "a\xC3\xA9\xE2\x82\xACz"},
+        {bytes({0x3D, 0xD8, 0x00, 0xDE}), "\xF0\x9F\x98\x80"},  // a surrogate pair
+        {bytes({'a', 0, 0x3D, 0xD8}), "a\xEF\xBF\xBD"},         // high one at the end
+        {bytes({0x00, 0xDE, 'b', 0}),
+         "\xEF\xBF\xBD"
+         "b"},  // low one alone
+        {bytes({0x3D, 0xD8, 'c', 0}),
+         "\xEF\xBF\xBD"
+         "c"},                        // high one, no low
+        {bytes({'a', 0, 'b'}), "a"},  // odd byte dropped
+    };
+    for (const auto& [in, out] : utf16) EXPECT_EQ(wb::biff::Utf16ToUtf8(in), out) << out;
 }
 
 // --- BIFF8 cells ----------------------------------------------------------------------------
@@ -330,6 +389,35 @@ TEST(BiffStreamTest, AnActiveTabBeyondTheSheetsSelectsTheFirst) {
 }
 
 // --- Damaged and hostile streams ------------------------------------------------------------
+
+// Cells come in any order and a position may be written more than once: the sheet lists them
+// by position, each showing its last record. The used range announced before them is only a
+// claim, however large.
+TEST(BiffStreamTest, CellsAreOrderedAndTheLastRecordOfAPositionWins) {
+    using Cell = std::tuple<uint32_t, uint32_t, std::string>;
+    const std::vector<std::pair<std::vector<Cell>, std::vector<Cell>>> cases = {
+        {{{0, 0, "a"}, {0, 0, "b"}, {0, 1, "c"}, {2, 0, "d"}, {2, 0, "e"}, {2, 0, "f"}},
+         {{0, 0, "b"}, {0, 1, "c"}, {2, 0, "f"}}},
+        {{{2, 0, "x"}, {0, 1, "y"}, {0, 0, "z"}, {2, 0, "w"}, {0, 1, "v"}},
+         {{0, 0, "z"}, {0, 1, "v"}, {2, 0, "w"}}},
+        {{{5, 3, "only"}}, {{5, 3, "only"}}},
+    };
+    const Body huge = Body().U32(0).U32(0xFFFFFFFF).U16(0).U16(0xFFFF).U16(0);
+    const Body cut = Body().U32(0).U32(0x10000);
+    for (const auto& [written, expected] : cases) {
+        for (const Body* dimensions : {static_cast<const Body*>(nullptr), &huge, &cut}) {
+            Records records;
+            if (dimensions) records.push_back({0x0200, *dimensions});
+            for (const auto& [row, col, text] : written)
+                records.push_back({kLabel, Label8(row, col, text)});
+            const wb::Workbook book = ReadSheet8(records);
+            std::vector<Cell> got;
+            for (const auto& c : book.active.cells) got.emplace_back(c.row, c.col, c.text);
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(book.active.lastRow, std::get<0>(expected.back()) + 1);
+        }
+    }
+}
 
 TEST(BiffStreamTest, DamagedStreamsAreReportedNotCrashed) {
     std::vector<std::pair<const char*, Bytes>> cases;

@@ -40,6 +40,25 @@ TEST(CfbTest, StreamsAreFoundWhateverTheLetterCase) {
     EXPECT_FALSE(cf.ReadStream(std::vector<std::string>{}).has_value());
 }
 
+// The workbook stream of a large file is most of it: where its sectors follow one another, as
+// writers lay them out, it is read in place rather than copied; a small stream comes from the
+// container's mini-stream. Either way the bytes are the stream's.
+TEST(CfbTest, AContiguousStreamIsReadWhereItLies) {
+    for (const char* name : {"long_sst.xls", "formulas.xls"}) {
+        const bifftest::Bytes file =
+            bifftest::ReadFile(std::string(ORVANTA_FIXTURES_DIR) + "/biff/" + name);
+        wb::CompoundFile cf(file);
+        const auto stream = cf.OpenStream("Workbook");
+        ASSERT_TRUE(stream.has_value()) << name;
+        const std::span<const std::byte> bytes = stream->Bytes();
+        EXPECT_EQ(bifftest::Bytes(bytes.begin(), bytes.end()), cf.ReadStream("Workbook")) << name;
+        const auto at = reinterpret_cast<uintptr_t>(bytes.data());
+        const auto begin = reinterpret_cast<uintptr_t>(file.data());
+        const bool inFile = at >= begin && at + bytes.size() <= begin + file.size();
+        EXPECT_EQ(inFile, bytes.size() >= 4096) << name << ", " << bytes.size() << " bytes";
+    }
+}
+
 TEST(CfbTest, BrokenContainersAreDamagedNotCrashes) {
     const bifftest::Bytes file = bifftest::ReadFile(kFixture);
     std::vector<bifftest::Bytes> broken;

@@ -94,7 +94,12 @@ public:
             const size_t n = std::min(cch, (Current().size() - pos_) / unit);
             if (n == 0) Truncated();
             auto bytes = Current().subspan(pos_, n * unit);
-            out += wide ? Utf16ToUtf8(bytes) : Latin1ToUtf8(bytes);
+            // A string within one record, the usual case, is taken as converted.
+            if (out.empty()) {
+                out = wide ? Utf16ToUtf8(bytes) : Latin1ToUtf8(bytes);
+            } else {
+                out += wide ? Utf16ToUtf8(bytes) : Latin1ToUtf8(bytes);
+            }
             pos_ += n * unit;
             cch -= n;
         }
@@ -128,10 +133,14 @@ private:
 
 std::vector<std::string> ReadSst(std::span<const std::byte> body,
                                  std::vector<std::span<const std::byte>> continues) {
+    size_t bytes = body.size();
+    for (const auto& part : continues) bytes += part.size();
     ContinuedReader r(body, std::move(continues));
     r.U32();  // total count
     const uint32_t unique = r.U32();
     std::vector<std::string> strings;
+    // Each string takes at least its 3-byte header, which bounds a count the file may inflate.
+    strings.reserve(std::min<size_t>(unique, bytes / 3));
     // The counts are not trusted: some writers store 0 and still list the strings.
     while (!r.AtEnd() && (unique == 0 || strings.size() < unique)) {
         const size_t cch = r.U16();
@@ -208,6 +217,7 @@ public:
             if (nested > 0) continue;
             CellRecord(rec, reader, sheet);
         }
+        TakeSharedTexts();
         ResolveFormulas();
         Finish(sheet);
     }
@@ -224,6 +234,7 @@ public:
                 if (!activeTab_ && rec.data.size() >= 12) activeTab_ = U16At(rec.data, 10);
                 break;
             case rt::kSst:
+                TakeSharedTexts();  // the cells read so far refer to the table being replaced
                 sst_ = ReadSst(rec.data, reader.TakeContinues());
                 break;
             case rt::kName:
@@ -483,21 +494,22 @@ private:
         }
     }
 
-    std::string FormatOf(uint16_t ifmt) const {
+    // A view of the format's text, valid until the next FORMAT record.
+    std::string_view FormatOf(uint16_t ifmt) const {
         auto it = formats_.find(ifmt);
-        return it != formats_.end() ? it->second : std::string(BuiltinNumberFormat(ifmt));
+        return it != formats_.end() ? std::string_view(it->second) : BuiltinNumberFormat(ifmt);
     }
-    std::string XfFormat(uint16_t xf) const {
+    std::string_view XfFormat(uint16_t xf) const {
         return FormatOf(xf < xfFormat_.size() ? xfFormat_[xf] : 0);
     }
 
-    std::string NumberText(double v, const std::string& format) const {
+    std::string NumberText(double v, std::string_view format) const {
         return FormatNumber(v, format, date1904_);
     }
     // A text cell under a format with a text section shows that section's literals around it
     // (or only them, for a fourth section without "@").
-    static std::string TextText(const std::string& text, const std::string& format) {
-        return FormatText(text, format);
+    static std::string TextText(std::string text, std::string_view format) {
+        return ShownText(std::move(text), format);
     }
 
     void Add(uint32_t row, uint32_t col, std::string text) {
@@ -505,10 +517,35 @@ private:
         cells_.push_back(CellText{row, col, std::move(text)});
     }
 
+    // A cell showing a string of the table as it is (under General) gets its text once the
+    // sheet is read: the last cell to show a string takes it by a move, the others by a copy,
+    // so that a table of distinct strings is not held twice.
+    void AddShared(uint32_t row, uint32_t col, uint32_t index, std::string_view format) {
+        if (format != "General") return Add(row, col, TextText(sst_[index], format));
+        textBudget_.Spend(sst_[index].size());
+        sharedCells_.push_back({static_cast<uint32_t>(cells_.size()), index});
+        cells_.push_back(CellText{row, col, {}});
+    }
+
+    void TakeSharedTexts() {
+        if (sharedCells_.empty()) return;
+        std::vector<uint32_t> uses(sst_.size());
+        for (const SharedCell& s : sharedCells_) ++uses[s.index];
+        for (const SharedCell& s : sharedCells_) {
+            std::string& text = sst_[s.index];
+            if (--uses[s.index] == 0) {
+                cells_[s.cell].text = std::move(text);
+            } else {
+                cells_[s.cell].text = text;
+            }
+        }
+        sharedCells_ = {};
+    }
+
     // BIFF2 cell records: row, column, three attribute bytes (the second names the format).
     struct Biff2Cell {
         uint32_t row, col;
-        std::string format;
+        std::string_view format;
     };
     Biff2Cell ReadBiff2Cell(ByteReader& r) const {
         Biff2Cell c;
@@ -593,7 +630,7 @@ private:
                                                 std::to_string(index) + " of a table of " +
                                                 std::to_string(sst_.size()) + ".");
                 }
-                Add(row, col, TextText(sst_[index], XfFormat(xf)));
+                AddShared(row, col, index, XfFormat(xf));
                 break;
             }
             case rt::kBoolErr: {
@@ -632,10 +669,24 @@ private:
             case rt::kHlink:
                 if (biff_ >= 8) sheet.hyperlinks.push_back(ParseHyperlink(rec.data));
                 break;
+            case rt::kDimensions:
+                ReserveCells(r, reader.Remaining());
+                break;
             default:
                 GlobalRecord(rec, reader);
                 break;
         }
+    }
+
+    // The used range announced before the cells. It is only a claim: no more cells are made
+    // room for than the rest of the stream could hold at 6 bytes each (a MULRK entry).
+    void ReserveCells(ByteReader& r, size_t streamLeft) {
+        if (!cells_.empty() || r.Remaining() < (biff_ >= 8 ? 12u : 8u)) return;
+        const uint64_t firstRow = biff_ >= 8 ? r.U32() : r.U16();
+        const uint64_t lastRow = biff_ >= 8 ? r.U32() : r.U16();
+        const uint64_t firstCol = r.U16(), lastCol = r.U16();
+        if (lastRow <= firstRow || lastCol <= firstCol) return;
+        cells_.reserve(std::min((lastRow - firstRow) * (lastCol - firstCol), streamLeft / 6));
     }
 
     // A data table: every cell of it shows {=TABLE(row input,column input)}.
@@ -698,7 +749,7 @@ private:
             Add(row, col, "=");
             return;
         }
-        Add(row, col, "=" + DecompileFormula(tokens, extra, env_, row, col));
+        Add(row, col, std::string("=").append(DecompileFormula(tokens, extra, env_, row, col)));
     }
 
     void ResolveFormulas() {
@@ -707,8 +758,8 @@ private:
         for (const auto& p : pending_) {
             std::string text;
             if (auto it = shared_.find(Key(p.anchorRow, p.anchorCol)); it != shared_.end()) {
-                text =
-                    "=" + DecompileFormula(it->second.tokens, it->second.extra, env_, p.row, p.col);
+                text = std::string("=").append(
+                    DecompileFormula(it->second.tokens, it->second.extra, env_, p.row, p.col));
             } else if (auto a = arrays_.find(Key(p.anchorRow, p.anchorCol)); a != arrays_.end()) {
                 // Every cell of the range shows the formula of its first cell, read once.
                 auto [known, added] = arrayTexts.try_emplace(a->first);
@@ -734,24 +785,30 @@ private:
     }
 
     void Finish(Sheet& sheet) {
-        std::stable_sort(cells_.begin(), cells_.end(), [](const CellText& a, const CellText& b) {
+        const auto before = [](const CellText& a, const CellText& b) {
             return Key(a.row, a.col) < Key(b.row, b.col);
-        });
-        // A cell written twice shows its last record.
-        std::vector<CellText> unique;
-        for (auto& c : cells_) {
-            if (!unique.empty() && unique.back().row == c.row && unique.back().col == c.col) {
-                unique.back() = std::move(c);
+        };
+        // Writers store cells in order; only a stream that does not is sorted.
+        if (!std::is_sorted(cells_.begin(), cells_.end(), before)) {
+            std::stable_sort(cells_.begin(), cells_.end(), before);
+        }
+        // A cell written twice shows its last record; the list is compacted where it lies.
+        size_t kept = 0;
+        for (size_t i = 0; i < cells_.size(); ++i) {
+            if (kept > 0 && !before(cells_[kept - 1], cells_[i])) {
+                cells_[kept - 1] = std::move(cells_[i]);
             } else {
-                unique.push_back(std::move(c));
+                if (kept != i) cells_[kept] = std::move(cells_[i]);
+                ++kept;
             }
         }
-        for (const auto& c : unique) {
+        cells_.resize(kept);
+        for (const auto& c : cells_) {
             sheet.lastRow = std::max(sheet.lastRow, c.row + 1);
             sheet.lastCol = std::max(sheet.lastCol, c.col + 1);
         }
-        sheet.cells = std::move(unique);
-        cells_.clear();
+        sheet.cells = std::move(cells_);
+        cells_ = {};
     }
 
     int biff_;
@@ -765,6 +822,10 @@ private:
     std::optional<uint16_t> activeTab_;
     FormulaEnv env_;
     std::vector<CellText> cells_;
+    struct SharedCell {
+        uint32_t cell, index;  // positions in cells_ and sst_
+    };
+    std::vector<SharedCell> sharedCells_;
     std::map<uint64_t, SharedFormula> shared_, arrays_;
     std::map<uint64_t, std::string> tables_;
     std::vector<PendingFormula> pending_;
@@ -813,9 +874,8 @@ Workbook ReadRawBiff(std::span<const std::byte> data) {
     auto bof = ReadBof(data);
     if (!bof || bof->type == rt::kBof) throw rtl::EWorkbookError::NotSupported();
     const int biff = bof->type == rt::kBof2 ? 2 : bof->type == rt::kBof3 ? 3 : 4;
-    std::vector<std::byte> stream(data.begin(), data.end());
-    DecryptStream(stream, false);
-    const std::span<const std::byte> view(stream);
+    const auto decrypted = DecryptStream(data, false);
+    const std::span<const std::byte> view = decrypted ? *decrypted : data;
     BookReader book(biff);
     book.UseDecoder();
     RecordReader reader(view);
@@ -840,9 +900,8 @@ Workbook ReadBiffStream(std::span<const std::byte> data) {
         throw rtl::EWorkbookDamaged(
             "The workbook stream does not start with the workbook globals.");
     }
-    std::vector<std::byte> stream(data.begin(), data.end());
-    DecryptStream(stream, biff8);
-    const std::span<const std::byte> view(stream);
+    const auto decrypted = DecryptStream(data, biff8);
+    const std::span<const std::byte> view = decrypted ? *decrypted : data;
     BookReader book(biff8 ? 8 : 5);
     book.UseDecoder();
     RecordReader reader(view);

@@ -306,16 +306,17 @@ std::unique_ptr<Decryptor> FromFilePass(std::span<const std::byte> body, bool bi
 
 }  // namespace
 
-void DecryptStream(std::vector<std::byte>& stream, bool biff8) {
-    const std::span<const std::byte> view(stream);
-    RecordReader reader(view);
+std::optional<std::vector<std::byte>> DecryptStream(std::span<const std::byte> encrypted,
+                                                    bool biff8) {
+    RecordReader reader(encrypted);
     Record rec;
     std::unique_ptr<Decryptor> decryptor;
     while (!decryptor && reader.Next(rec)) {
         if (rec.type == rt::kFilePass) decryptor = FromFilePass(rec.data, biff8);
-        if (rec.type == rt::kEof) return;
+        if (rec.type == rt::kEof) return std::nullopt;
     }
-    if (!decryptor) return;
+    if (!decryptor) return std::nullopt;
+    std::vector<std::byte> stream(encrypted.begin(), encrypted.end());
     while (reader.Next(rec)) {
         if (IsPlainRecord(rec.type)) continue;
         const size_t bodyOffset = rec.offset + 4;
@@ -327,6 +328,7 @@ void DecryptStream(std::vector<std::byte>& stream, bool biff8) {
         decryptor->Decrypt(body, bodyOffset, body.size());
         std::copy_n(saved.begin(), keep, body.begin());
     }
+    return stream;
 }
 
 }  // namespace wb::biff

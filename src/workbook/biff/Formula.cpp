@@ -659,7 +659,7 @@ std::string ErrorText(uint8_t code) {
 }
 
 std::string CellName(uint32_t row, uint32_t col, bool rowAbsolute, bool colAbsolute) {
-    return (colAbsolute ? "$" : "") + ColumnName(col) + (rowAbsolute ? "$" : "") +
+    return std::string(colAbsolute ? "$" : "") + ColumnName(col) + (rowAbsolute ? "$" : "") +
            std::to_string(row + 1);
 }
 

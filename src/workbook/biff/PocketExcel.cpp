@@ -88,8 +88,8 @@ void ReadSheet(PxlReader& reader, Sheet& sheet) {
             default: {
                 r.Skip(8 + 1);
                 const size_t cce = r.U16();
-                text = "=" +
-                       DecompileFormula(r.Bytes(std::min(cce, r.Remaining())), {}, env, row, col);
+                text = std::string("=").append(
+                    DecompileFormula(r.Bytes(std::min(cce, r.Remaining())), {}, env, row, col));
                 break;
             }
         }

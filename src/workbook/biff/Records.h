@@ -1,5 +1,6 @@
 #pragma once
 // The BIFF record layer: a stream of [type u16][length u16][body] records.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -21,7 +22,8 @@ constexpr uint16_t kBlank2 = 0x0001, kInteger2 = 0x0002, kNumber2 = 0x0003, kLab
                    kBlank = 0x0201, kNumber = 0x0203, kLabel = 0x0204, kBoolErr = 0x0205,
                    kFormula3 = 0x0206, kString = 0x0207, kBof3 = 0x0209, kName3 = 0x0218,
                    kArray = 0x0221, kXf3 = 0x0243, kRk = 0x027E, kFormula4 = 0x0406, kBof4 = 0x0409,
-                   kXf4 = 0x0443, kShrFmla = 0x04BC, kBof = 0x0809, kFormat = 0x041E;
+                   kXf4 = 0x0443, kShrFmla = 0x04BC, kBof = 0x0809, kFormat = 0x041E,
+                   kDimensions = 0x0200;
 }  // namespace rt
 
 // BIFF8 records hold at most this many body bytes; BIFF2-5 fewer.
@@ -44,6 +46,7 @@ public:
     // Type of the next record without consuming it; false when no complete header follows.
     bool PeekType(uint16_t& type) const;
     size_t Position() const { return pos_; }
+    size_t Remaining() const { return stream_.size() - std::min(pos_, stream_.size()); }
 
     // The bodies of the CONTINUE records that directly follow, consumed.
     std::vector<std::span<const std::byte>> TakeContinues();

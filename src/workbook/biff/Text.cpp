@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <string>
 
@@ -62,14 +63,20 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 std::string Utf16ToUtf8(std::span<const std::byte> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
     const size_t units = bytes.size() / 2;
     auto unit = [&](size_t i) {
         return static_cast<char32_t>(std::to_integer<uint32_t>(bytes[2 * i]) |
                                      (std::to_integer<uint32_t>(bytes[2 * i + 1]) << 8));
     };
-    for (size_t i = 0; i < units; ++i) {
+    size_t ascii = 0;
+    while (ascii < units && unit(ascii) < 0x80) ++ascii;
+    // Converted in place into a string of the exact size for the plain-ASCII part, the usual
+    // one; the cell keeps the string, so its capacity is memory held for the whole import.
+    std::string out(ascii, '\0');
+    for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(unit(i));
+    if (ascii == units) return out;
+    out.reserve(ascii + (units - ascii) * 3);
+    for (size_t i = ascii; i < units; ++i) {
         char32_t cp = unit(i);
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units) {
             const char32_t low = unit(i + 1);
@@ -80,13 +87,29 @@ std::string Utf16ToUtf8(std::span<const std::byte> bytes) {
         }
         AppendUtf8(out, cp);
     }
+    out.shrink_to_fit();
     return out;
 }
 
 std::string Latin1ToUtf8(std::span<const std::byte> bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (std::byte b : bytes) AppendUtf8(out, std::to_integer<char32_t>(b));
+    if (bytes.empty()) return {};
+    size_t high = 0;
+    for (std::byte b : bytes) high += std::to_integer<unsigned>(b) >> 7;
+    std::string out(bytes.size() + high, '\0');
+    if (high == 0) {
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        return out;
+    }
+    char* p = out.data();
+    for (std::byte b : bytes) {
+        const auto c = std::to_integer<unsigned char>(b);
+        if (c < 0x80) {
+            *p++ = static_cast<char>(c);
+        } else {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
     return out;
 }
 

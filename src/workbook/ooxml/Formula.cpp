@@ -65,7 +65,7 @@ std::optional<std::string> ShiftColumn(Part p, int64_t by) {
     if (!col) return std::nullopt;
     const int64_t moved = p.anchored ? *col : static_cast<int64_t>(*col) + by;
     if (moved < 0 || moved >= kMaxCols) return std::nullopt;
-    return (p.anchored ? "$" : "") + ColumnLetters(static_cast<uint32_t>(moved));
+    return std::string(p.anchored ? "$" : "").append(ColumnLetters(static_cast<uint32_t>(moved)));
 }
 
 std::optional<std::string> ShiftRow(Part p, int64_t by) {
@@ -73,7 +73,7 @@ std::optional<std::string> ShiftRow(Part p, int64_t by) {
     if (!row) return std::nullopt;
     const int64_t moved = p.anchored ? *row : static_cast<int64_t>(*row) + by;
     if (moved < 0 || moved >= kMaxRows) return std::nullopt;
-    return (p.anchored ? "$" : "") + std::to_string(moved + 1);
+    return std::string(p.anchored ? "$" : "").append(std::to_string(moved + 1));
 }
 
 // A cell reference "$A$1" split into its column and row parts.

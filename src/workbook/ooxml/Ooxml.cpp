@@ -114,10 +114,8 @@ Workbook ReadPackage(std::span<const std::byte> data) {
         pugi::xml_document doc;
         if (LoadPartIfPresent(zip, rel->target, doc)) styles = Styles(doc);
     }
-    pugi::xml_document sheetDoc;
-    LoadPart(zip, sheetRel->target, sheetDoc);
     const SheetContext context{sharedStrings, styles, date1904};
-    ReadWorksheet(sheetDoc, ReadRelationships(zip, sheetRel->target), context, book.active);
+    ReadWorksheet(zip, sheetRel->target, context, book.active);
     return book;
 }
 

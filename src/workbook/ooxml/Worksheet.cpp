@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <exception>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "rtl/Exceptions.h"
@@ -10,6 +12,7 @@
 #include "workbook/SheetText.h"
 #include "workbook/ooxml/Formula.h"
 #include "workbook/ooxml/SharedStrings.h"
+#include "workbook/ooxml/SheetStream.h"
 #include "workbook/ooxml/Xml.h"
 
 namespace wb::ooxml {
@@ -47,7 +50,9 @@ long DaysFromCivil(long y, long m, long d) {
 // A value from the file for a message, cut short: the file decides its length.
 std::string Quoted(std::string_view value) {
     constexpr size_t kMax = 40;
-    return "\"" + std::string(value.substr(0, kMax)) + (value.size() > kMax ? "...\"" : "\"");
+    return std::string("\"")
+        .append(value.substr(0, kMax))
+        .append(value.size() > kMax ? "...\"" : "\"");
 }
 
 struct SharedMaster {
@@ -56,24 +61,16 @@ struct SharedMaster {
 };
 
 struct PendingShared {
-    size_t cell;  // index into sheet.cells
+    size_t cell;  // index into the cells
     std::string si;
     CellRef at;
     bool hasValue;  // without a master, the cell keeps its value or, lacking one, is dropped
 };
 
-// Only a format with a text section changes a text; General, the usual one, never does.
-std::string ShownText(std::string text, std::string_view format) {
-    return format == "General" ? text : FormatText(text, format);
-}
-
-std::string CellValueText(pugi::xml_node c, std::string_view type, std::string_view format,
-                          const SheetContext& context) {
-    const pugi::xml_node v = Child(c, "v");
-    const char* raw = v.text().get();
-    if (type == "inlineStr" || (!v && Child(c, "is"))) {
-        return ShownText(StringItemText(Child(c, "is")), format);
-    }
+std::string CellValueText(const CellXml& c, std::string_view format, const SheetContext& context) {
+    const std::string_view type = c.t;
+    const std::string& raw = c.v;
+    if (type == "inlineStr" || (!c.hasV && c.hasIs)) return ShownText(c.is, format);
     if (type == "s") {
         const auto index = ParseNumber<size_t>(raw);
         if (!index || *index >= context.sharedStrings.size()) {
@@ -96,6 +93,193 @@ std::string CellValueText(pugi::xml_node c, std::string_view type, std::string_v
     const auto number = ParseNumber<double>(raw);
     if (!number) return raw;
     return FormatNumber(*number, format, context.date1904);
+}
+
+// The sheet built from its rows, cells and links as a parser delivers them. The first damage
+// found in them is kept for Finish: the part as a whole must first prove to be XML, and its
+// relationships readable, as when the whole tree was parsed before any cell was looked at.
+class SheetBuilder : public SheetXmlSink {
+public:
+    explicit SheetBuilder(const SheetContext& context) : context_(context) {}
+
+    void Row(const std::string* r) override {
+        Guarded([&] {
+            int64_t rowIndex = lastRowSeen_ + 1;
+            if (r) {
+                const auto n = ParseNumber<int64_t>(*r);
+                if (!n || *n < 1 || *n > kMaxRows)
+                    Damaged("A row number " + Quoted(*r) + " is out of range.");
+                rowIndex = *n - 1;
+            }
+            if (rowIndex >= kMaxRows) Damaged("The sheet has more rows than allowed.");
+            lastRowSeen_ = rowIndex;
+            lastColSeen_ = -1;
+        });
+    }
+
+    void Cell(const CellXml& c) override {
+        Guarded([&] {
+            CellRef at{static_cast<uint32_t>(lastRowSeen_),
+                       static_cast<uint32_t>(lastColSeen_ + 1)};
+            if (c.hasR) {
+                const auto parsed = ParseCellRef(c.r);
+                if (!parsed) Damaged("A cell reference " + Quoted(c.r) + " is not valid.");
+                at = *parsed;
+            } else if (lastColSeen_ + 1 >= kMaxCols) {
+                Damaged("A row has more cells than allowed.");
+            }
+            lastColSeen_ = at.col;
+
+            const std::string_view format =
+                context_.styles.FormatOf(ParseNumber<size_t>(c.s).value_or(0));
+            // An empty <v/> holds nothing, except for a formula's text result.
+            const bool hasValue = c.hasIs || (c.hasV && (!c.v.empty() || c.t == "str"));
+            std::optional<std::string> text;
+            if (c.hasF && c.fT == "shared") {
+                if (!c.f.empty()) {
+                    masters_[c.fSi] = {c.f, at};
+                    text = DisplayFormula(c.f);
+                } else {
+                    pending_.push_back({cells_.size(), c.fSi, at, hasValue});
+                    text = std::string();  // the master's formula, moved, once all are read
+                }
+            } else if (c.hasF && c.fT != "dataTable" && !c.f.empty()) {
+                text = DisplayFormula(c.f);
+            }
+            if ((!text || text->empty()) && hasValue) text = CellValueText(c, format, context_);
+            if (!text) return;
+            budget_.Spend(text->size());
+            cells_.push_back({at.row, at.col, std::move(*text)});
+        });
+    }
+
+    void Link(HyperlinkXml link) override { links_.push_back(std::move(link)); }
+
+    void Finish(const std::vector<Relationship>& sheetRels, Sheet& sheet) {
+        if (failure_) std::rethrow_exception(failure_);
+        // Shared formulas: each dependent takes its master's formula moved by the distance.
+        std::vector<bool> drop(cells_.size(), false);
+        for (const PendingShared& p : pending_) {
+            const auto master = masters_.find(p.si);
+            if (master == masters_.end()) {
+                drop[p.cell] = !p.hasValue;
+                continue;
+            }
+            const int64_t dr = static_cast<int64_t>(p.at.row) - master->second.at.row;
+            const int64_t dc = static_cast<int64_t>(p.at.col) - master->second.at.col;
+            std::string formula = DisplayFormula(ShiftFormula(master->second.formula, dr, dc));
+            budget_.Spend(formula.size());
+            cells_[p.cell].text = std::move(formula);
+        }
+        if (std::find(drop.begin(), drop.end(), true) != drop.end()) {
+            size_t kept = 0;
+            for (size_t i = 0; i < cells_.size(); ++i) {
+                if (!drop[i]) cells_[kept++] = std::move(cells_[i]);
+            }
+            cells_.resize(kept);
+        }
+
+        const auto byPosition = [](const CellText& a, const CellText& b) {
+            return a.row != b.row ? a.row < b.row : a.col < b.col;
+        };
+        if (!std::is_sorted(cells_.begin(), cells_.end(), byPosition)) {
+            std::stable_sort(cells_.begin(), cells_.end(), byPosition);
+        }
+        for (const CellText& cell : cells_) {
+            sheet.lastRow = std::max(sheet.lastRow, cell.row + 1);
+            sheet.lastCol = std::max(sheet.lastCol, cell.col + 1);
+        }
+        sheet.cells = std::move(cells_);
+
+        for (const HyperlinkXml& link : links_) {
+            const std::string_view ref = link.ref;
+            const size_t colon = ref.find(':');
+            const auto first = ParseCellRef(ref.substr(0, colon));
+            const auto last =
+                colon == std::string_view::npos ? first : ParseCellRef(ref.substr(colon + 1));
+            if (!first || !last) continue;
+            std::string target;
+            if (!link.id.empty()) {
+                for (const Relationship& rel : sheetRels) {
+                    if (rel.id == link.id) target = rel.target;
+                }
+            }
+            if (!link.location.empty()) {
+                target += (target.empty() ? "" : "#") + link.location;
+            }
+            if (target.empty()) continue;
+            sheet.hyperlinks.push_back({std::min(first->row, last->row),
+                                        std::min(first->col, last->col),
+                                        std::max(first->row, last->row),
+                                        std::max(first->col, last->col), std::move(target)});
+        }
+    }
+
+private:
+    template <typename Step>
+    void Guarded(Step step) {
+        if (failure_) return;
+        try {
+            step();
+        } catch (const rtl::EWorkbookDamaged&) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    const SheetContext& context_;
+    std::vector<CellText> cells_;
+    std::map<std::string, SharedMaster> masters_;
+    std::vector<PendingShared> pending_;
+    std::vector<HyperlinkXml> links_;
+    TextBudget budget_;
+    int64_t lastRowSeen_ = -1;
+    int64_t lastColSeen_ = -1;
+    std::exception_ptr failure_;
+};
+
+// The same events from pugixml's tree of a part read whole.
+void WalkTree(const pugi::xml_document& doc, SheetXmlSink& sink) {
+    const pugi::xml_node root = doc.document_element();
+    CellXml cell;
+    for (pugi::xml_node row : Child(root, "sheetData").children()) {
+        if (!IsNamed(row, "row")) continue;
+        if (pugi::xml_attribute r = Attr(row, "r")) {
+            const std::string value = r.value();
+            sink.Row(&value);
+        } else {
+            sink.Row(nullptr);
+        }
+        for (pugi::xml_node c : row.children()) {
+            if (!IsNamed(c, "c")) continue;
+            cell.Clear();
+            if (pugi::xml_attribute r = Attr(c, "r")) {
+                cell.hasR = true;
+                cell.r = r.value();
+            }
+            cell.t = Attr(c, "t").value();
+            cell.s = Attr(c, "s").value();
+            if (const pugi::xml_node v = Child(c, "v")) {
+                cell.hasV = true;
+                cell.v = v.text().get();
+            }
+            if (const pugi::xml_node is = Child(c, "is")) {
+                cell.hasIs = true;
+                cell.is = StringItemText(is);
+            }
+            if (const pugi::xml_node f = Child(c, "f")) {
+                cell.hasF = true;
+                cell.f = f.text().get();
+                cell.fT = Attr(f, "t").value();
+                cell.fSi = Attr(f, "si").value();
+            }
+            sink.Cell(cell);
+        }
+    }
+    for (pugi::xml_node link : Child(root, "hyperlinks").children()) {
+        if (!IsNamed(link, "hyperlink")) continue;
+        sink.Link(
+            {Attr(link, "ref").value(), Attr(link, "id").value(), Attr(link, "location").value()});
+    }
 }
 
 }  // namespace
@@ -156,123 +340,22 @@ std::optional<double> IsoDateSerial(std::string_view text, bool date1904) {
     return static_cast<double>(days) + seconds / 86400.0;
 }
 
-void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship>& sheetRels,
-                   const SheetContext& context, Sheet& sheet) {
-    const pugi::xml_node root = doc.document_element();
-    std::map<std::string, SharedMaster> masters;
-    std::vector<PendingShared> pending;
-    TextBudget budget;
-
-    int64_t lastRowSeen = -1;
-    for (pugi::xml_node row : Child(root, "sheetData").children()) {
-        if (!IsNamed(row, "row")) continue;
-        int64_t rowIndex = lastRowSeen + 1;
-        if (pugi::xml_attribute r = Attr(row, "r")) {
-            const auto n = ParseNumber<int64_t>(r.value());
-            if (!n || *n < 1 || *n > kMaxRows)
-                Damaged("A row number " + Quoted(r.value()) + " is out of range.");
-            rowIndex = *n - 1;
-        }
-        if (rowIndex >= kMaxRows) Damaged("The sheet has more rows than allowed.");
-        lastRowSeen = rowIndex;
-        int64_t lastColSeen = -1;
-        for (pugi::xml_node c : row.children()) {
-            if (!IsNamed(c, "c")) continue;
-            CellRef at{static_cast<uint32_t>(rowIndex), static_cast<uint32_t>(lastColSeen + 1)};
-            if (pugi::xml_attribute r = Attr(c, "r")) {
-                const auto parsed = ParseCellRef(r.value());
-                if (!parsed) Damaged("A cell reference " + Quoted(r.value()) + " is not valid.");
-                at = *parsed;
-            } else if (lastColSeen + 1 >= kMaxCols) {
-                Damaged("A row has more cells than allowed.");
-            }
-            lastColSeen = at.col;
-
-            const std::string_view type = Attr(c, "t").value();
-            const std::string_view format =
-                context.styles.FormatOf(ParseNumber<size_t>(Attr(c, "s").value()).value_or(0));
-            const pugi::xml_node f = Child(c, "f");
-            const std::string_view fType = Attr(f, "t").value();
-            // An empty <v/> holds nothing, except for a formula's text result.
-            const pugi::xml_node v = Child(c, "v");
-            const bool hasValue =
-                Child(c, "is") || (v && (*v.text().get() != '\0' || type == "str"));
-            std::optional<std::string> text;
-            if (f && fType == "shared") {
-                const std::string si = Attr(f, "si").value();
-                const std::string_view formula = f.text().get();
-                if (!formula.empty()) {
-                    masters[si] = {std::string(formula), at};
-                    text = DisplayFormula(formula);
-                } else {
-                    pending.push_back({sheet.cells.size(), si, at, hasValue});
-                    text = std::string();  // the master's formula, moved, once all are read
-                }
-            } else if (f && fType != "dataTable" && *f.text().get() != '\0') {
-                text = DisplayFormula(f.text().get());
-            }
-            if ((!text || text->empty()) && hasValue)
-                text = CellValueText(c, type, format, context);
-            if (!text) continue;
-            budget.Spend(text->size());
-            sheet.cells.push_back({at.row, at.col, std::move(*text)});
-        }
+void ReadWorksheet(const ZipPackage& zip, const std::string& partName, const SheetContext& context,
+                   Sheet& sheet) {
+    auto builder = std::make_unique<SheetBuilder>(context);
+    auto part = zip.OpenPart(partName);
+    if (!part) {
+        throw rtl::EWorkbookDamaged("The package part \"" + partName + "\" is missing.");
     }
-    // Shared formulas: each dependent takes its master's formula moved by the distance.
-    std::vector<bool> drop(sheet.cells.size(), false);
-    for (const PendingShared& p : pending) {
-        const auto master = masters.find(p.si);
-        if (master == masters.end()) {
-            drop[p.cell] = !p.hasValue;
-            continue;
-        }
-        const int64_t dr = static_cast<int64_t>(p.at.row) - master->second.at.row;
-        const int64_t dc = static_cast<int64_t>(p.at.col) - master->second.at.col;
-        std::string formula = DisplayFormula(ShiftFormula(master->second.formula, dr, dc));
-        budget.Spend(formula.size());
-        sheet.cells[p.cell].text = std::move(formula);
+    if (!StreamSheetXml(*part, *builder)) {
+        // What the stream does not take as plain well-formed XML is read as before, whole and
+        // by pugixml, whose answer it then is.
+        builder = std::make_unique<SheetBuilder>(context);
+        pugi::xml_document doc;
+        LoadPart(zip, partName, doc);
+        WalkTree(doc, *builder);
     }
-    if (std::find(drop.begin(), drop.end(), true) != drop.end()) {
-        size_t kept = 0;
-        for (size_t i = 0; i < sheet.cells.size(); ++i) {
-            if (!drop[i]) sheet.cells[kept++] = std::move(sheet.cells[i]);
-        }
-        sheet.cells.resize(kept);
-    }
-
-    const auto byPosition = [](const CellText& a, const CellText& b) {
-        return a.row != b.row ? a.row < b.row : a.col < b.col;
-    };
-    if (!std::is_sorted(sheet.cells.begin(), sheet.cells.end(), byPosition)) {
-        std::stable_sort(sheet.cells.begin(), sheet.cells.end(), byPosition);
-    }
-    for (const CellText& cell : sheet.cells) {
-        sheet.lastRow = std::max(sheet.lastRow, cell.row + 1);
-        sheet.lastCol = std::max(sheet.lastCol, cell.col + 1);
-    }
-
-    for (pugi::xml_node link : Child(root, "hyperlinks").children()) {
-        if (!IsNamed(link, "hyperlink")) continue;
-        const std::string_view ref = Attr(link, "ref").value();
-        const size_t colon = ref.find(':');
-        const auto first = ParseCellRef(ref.substr(0, colon));
-        const auto last =
-            colon == std::string_view::npos ? first : ParseCellRef(ref.substr(colon + 1));
-        if (!first || !last) continue;
-        std::string target;
-        if (const std::string_view id = Attr(link, "id").value(); !id.empty()) {
-            for (const Relationship& rel : sheetRels) {
-                if (rel.id == id) target = rel.target;
-            }
-        }
-        if (const std::string_view location = Attr(link, "location").value(); !location.empty()) {
-            target += (target.empty() ? "" : "#") + std::string(location);
-        }
-        if (target.empty()) continue;
-        sheet.hyperlinks.push_back(
-            {std::min(first->row, last->row), std::min(first->col, last->col),
-             std::max(first->row, last->row), std::max(first->col, last->col), std::move(target)});
-    }
+    builder->Finish(ReadRelationships(zip, partName), sheet);
 }
 
 }  // namespace wb::ooxml

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "workbook/Workbook.h"
 #include "workbook/ooxml/Package.h"
 #include "workbook/ooxml/Styles.h"
@@ -17,10 +15,12 @@ struct SheetContext {
     bool date1904 = false;
 };
 
-// Fills `sheet` (whose name is already set) from a worksheet or macro-sheet part.
-// Throws rtl::EWorkbookDamaged on a cell position or string index outside the file's bounds.
-void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship>& sheetRels,
-                   const SheetContext& context, Sheet& sheet);
+// Fills `sheet` (whose name is already set) from the worksheet or macro-sheet part `partName`,
+// streamed as it inflates so that memory follows the cells, not the part's size.
+// Throws rtl::EWorkbookDamaged when the part is missing or not XML, and on a cell position or
+// string index outside the file's bounds.
+void ReadWorksheet(const ZipPackage& zip, const std::string& partName, const SheetContext& context,
+                   Sheet& sheet);
 
 // The serial day number of an ISO 8601 date-time ("2024-01-31T12:00:00Z") in the given date
 // system; nullopt when the text is no such date.
