@@ -29,8 +29,9 @@ run: build-release
 test-fast: build
 	cd build && ctest -j $(JOBS) --output-on-failure
 
-# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build build-asan
+# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer; the
+# user's optimised build is compiled too, as its warnings differ.
+test: build build-asan build-release
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build-asan && ctest -j $(JOBS) --output-on-failure
 

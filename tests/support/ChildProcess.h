@@ -65,7 +65,10 @@ inline ChildOutcome RunInChild(const ChildSetup& setup, const std::function<std:
     if (pid == 0) {
         ::close(fds[0]);
         const std::string why = detail::SetUpChild(setup);
-        const std::string message = why.empty() ? "R" + body() : "S" + why;
+        // Appended rather than "R" + body(): GCC 12 at -O3 takes a literal before a temporary
+        // string for an overlapping copy (-Wrestrict).
+        std::string message(1, why.empty() ? 'R' : 'S');
+        message.append(why.empty() ? body() : why);
         if (::write(fds[1], message.data(), message.size()) < 0) ::_exit(3);
         ::_exit(0);
     }
