@@ -268,7 +268,6 @@ void ReadWorksheet(const pugi::xml_document& doc, const std::vector<Relationship
         if (const std::string_view location = Attr(link, "location").value(); !location.empty()) {
             target += (target.empty() ? "" : "#") + std::string(location);
         }
-        if (target.empty()) continue;
         sheet.hyperlinks.push_back(
             {std::min(first->row, last->row), std::min(first->col, last->col),
              std::max(first->row, last->row), std::max(first->col, last->col), std::move(target)});
