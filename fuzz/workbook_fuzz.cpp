@@ -1,10 +1,13 @@
-// Any bytes as a workbook file: the reader either returns or throws its own error.
+// Any bytes as a workbook file: the whole import into the translation table (the reader, then
+// the fill with its link wrapping) either fills the table or throws the reader's own error.
 #include <glib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "controls/GridExcelImport.h"
 #include "rtl/Exceptions.h"
 #include "workbook/Workbook.h"
 
@@ -21,12 +24,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        const wb::Workbook book =
+        wb::Workbook book =
             wb::ReadWorkbook(std::span(reinterpret_cast<const std::byte*>(data), size));
-        // Touch what the import reads so that a bad cell is noticed here.
-        size_t total = book.active.name.size();
-        for (const wb::CellText& cell : book.active.cells) total += cell.text.size() + cell.row;
-        for (const wb::Hyperlink& link : book.active.hyperlinks) total += link.target.size();
+        // The table as the window designs it.
+        TAdvStringGrid grid("AdvStringGrid1");
+        grid.SetColCount(5);
+        grid.SetRowCount(10);
+        TAdvGridExcelImport import("AdvGridExcelImport1");
+        import.Grid = &grid;
+        import.Fill(std::move(book.active));
+        // Read back what the language handler reads, so that a bad cell is noticed here.
+        size_t total = 0;
+        for (int row = 0; row < std::min(grid.RowCount(), 64); ++row)
+            for (int col = 0; col < 4; ++col) total += grid.Cells(col, row).size();
         (void)total;
     } catch (const rtl::Exception&) {
     }

@@ -16,8 +16,10 @@ public:
     // Reads the whole file, then fills the grid; every failure is raised before the grid is
     // touched. The file is opened for reading only and closed in every case.
     void Import(const std::string& fileName);
-    // The filling step alone, for a workbook already read.
-    void Fill(const wb::Sheet& sheet);
+    // The filling step alone, for a workbook already read. Raises the reader's error, before
+    // the grid is touched, when the text that the table would hold, links included, exceeds
+    // what a sheet may hold.
+    void Fill(wb::Sheet sheet);
 };
 
 // A cell's text as the table holds it: every line break (CR LF, CR or LF) as CR LF, then

@@ -1,6 +1,7 @@
 #include "controls/Grids.h"
 
 #include <algorithm>
+#include <iterator>
 
 void TAdvStringGrid::SetRowCount(int rows) {
     if (rows == rowCount_) return;
@@ -28,39 +29,72 @@ void TAdvStringGrid::SetColWidths(int col, int width) {
     Notify(TChange::ColWidth, col);
 }
 
+const TAdvStringGrid::TCell* TAdvStringGrid::Find(int col, int row) const {
+    const uint64_t key = Key(col, row);
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                               [](const TCell& cell, uint64_t k) { return cell.key < k; });
+    return it != cells_.end() && it->key == key ? &*it : nullptr;
+}
+
+TAdvStringGrid::TCell& TAdvStringGrid::At(int col, int row) {
+    const uint64_t key = Key(col, row);
+    if (cells_.empty() || cells_.back().key < key) return cells_.emplace_back(col, row, "");
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                               [](const TCell& cell, uint64_t k) { return cell.key < k; });
+    if (it == cells_.end() || it->key != key) it = cells_.insert(it, TCell(col, row, ""));
+    return *it;
+}
+
 std::string TAdvStringGrid::Cells(int col, int row) const {
-    auto it = cells_.find(Key(col, row));
-    return it == cells_.end() ? std::string() : it->second.text;
+    const TCell* cell = Find(col, row);
+    return cell ? cell->text : std::string();
 }
 
 void TAdvStringGrid::SetCells(int col, int row, std::string text) {
     if (col < 0 || row < 0) return;
-    cells_[Key(col, row)].text = std::move(text);
+    At(col, row).text = std::move(text);
     Notify(TChange::Cell, col, row);
 }
 
+void TAdvStringGrid::SetCellsInOrder(std::vector<TCell> cells) {
+    if (cells_.empty()) {
+        cells_ = std::move(cells);
+    } else {
+        std::vector<TCell> merged;
+        merged.reserve(cells_.size() + cells.size());
+        auto kept = cells_.begin();
+        for (TCell& cell : cells) {
+            while (kept != cells_.end() && kept->key < cell.key)
+                merged.push_back(std::move(*kept++));
+            if (kept != cells_.end() && kept->key == cell.key) cell.color = (kept++)->color;
+            merged.push_back(std::move(cell));
+        }
+        std::move(kept, cells_.end(), std::back_inserter(merged));
+        cells_ = std::move(merged);
+    }
+    Notify(TChange::Cell, -1, -1);
+}
+
 TColor TAdvStringGrid::Colors(int col, int row) const {
-    auto it = cells_.find(Key(col, row));
-    return it == cells_.end() ? clNone : it->second.color;
+    const TCell* cell = Find(col, row);
+    return cell ? cell->color : clNone;
 }
 
 void TAdvStringGrid::ColorRect(int col1, int row1, int col2, int row2, TColor color) {
     for (int r = std::max(row1, 0); r <= row2; ++r)
         for (int c = std::max(col1, 0); c <= col2; ++c) {
-            cells_[Key(c, r)].color = color;
+            At(c, r).color = color;
             Notify(TChange::Cell, c, r);
         }
 }
 
 void TAdvStringGrid::ClearCells() {
-    for (auto it = cells_.begin(); it != cells_.end();) {
-        it->second.text.clear();
-        it = it->second.color == clNone ? cells_.erase(it) : std::next(it);
-    }
+    std::erase_if(cells_, [](const TCell& cell) { return cell.color == clNone; });
+    for (TCell& cell : cells_) cell.text.clear();
     Notify(TChange::Cell, -1, -1);
 }
 
 void TAdvStringGrid::UserSetCell(int col, int row, std::string text) {
     if (col < FixedCols || row < FixedRows || !Editing) return;
-    cells_[Key(col, row)].text = std::move(text);
+    At(col, row).text = std::move(text);
 }

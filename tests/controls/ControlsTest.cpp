@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "controls/AdvCtrls.h"
 #include "controls/Forms.h"
@@ -196,6 +197,32 @@ TEST(Grid, ClearingCellsKeepsTheSize) {
     EXPECT_EQ(grid.Cells(3, 8), "");
     EXPECT_EQ(grid.RowCount(), 10);
     EXPECT_EQ(grid.ColCount(), 5);
+}
+
+TEST(Grid, CellsPlacedInOrderKeepColoursAndTheCellsAroundThem) {
+    TAdvStringGrid grid("AdvStringGrid1");
+    grid.ColorRect(2, 1, 2, 2, clLime);
+    grid.SetCells(4, 0, "kept");
+    grid.SetCells(0, 7, "last");
+    std::vector<TAdvStringGrid::TCell> cells;
+    cells.emplace_back(0, 0, "a");
+    cells.emplace_back(4, 0, "c");
+    cells.emplace_back(2, 1, "b");
+    cells.emplace_back(1, 3, "d");
+    grid.SetCellsInOrder(std::move(cells));
+    EXPECT_EQ(grid.Cells(0, 0), "a");
+    EXPECT_EQ(grid.Cells(2, 1), "b");
+    EXPECT_EQ(grid.Colors(2, 1), clLime);
+    EXPECT_EQ(grid.Colors(2, 2), clLime);
+    EXPECT_EQ(grid.Cells(4, 0), "c");
+    EXPECT_EQ(grid.Cells(1, 3), "d");
+    EXPECT_EQ(grid.Colors(1, 3), clNone);
+    EXPECT_EQ(grid.Cells(0, 7), "last");
+    EXPECT_EQ(grid.StoredCells(), 6u);
+    grid.SetCells(3, 3, "between");  // a later single write finds its place among them
+    EXPECT_EQ(grid.Cells(3, 3), "between");
+    EXPECT_EQ(grid.Cells(1, 3), "d");
+    EXPECT_EQ(grid.Cells(0, 7), "last");
 }
 
 TEST(Grid, UserEditsOnlyNonFixedCells) {

@@ -86,6 +86,17 @@ TEST_F(TranslationImport, FormulaGivesItsTextAndALinkedKeyMatchesNothing) {
     EXPECT_EQ(form->Button4.Caption(), "Save config");
 }
 
+// Keys in column A only: the table keeps 5 columns, so a link over B2 wraps that empty cell;
+// a link without a target is wrapped with an empty one, and its key cell then matches nothing.
+TEST_F(TranslationImport, LinksBeyondTheUsedColumnsAndWithoutATargetAreWrapped) {
+    Import("../ooxml/hyperlinks-no-target.xlsx");
+    EXPECT_EQ(form->AdvStringGrid1.ColCount(), 5);
+    EXPECT_EQ(form->AdvStringGrid1.Cells(0, 2), "<a href = \"\">Button4.Caption</a>");
+    form->RG_langue.SetItemIndex(0);
+    EXPECT_EQ(form->Button5.Caption(), "<a href = \"\"></a>");
+    EXPECT_EQ(form->Button4.Caption(), "Save config");
+}
+
 TEST_F(TranslationImport, FailuresLeaveTheTableAsDesigned) {
     struct Case {
         const char* fixture;  // nullptr: no file
@@ -94,6 +105,8 @@ TEST_F(TranslationImport, FailuresLeaveTheTableAsDesigned) {
     const Case cases[] = {
         {"comma-separated.xls", rtl::EWorkbookError::NotSupported().Message()},
         {"zero-bytes.xls", "The file has zero bytes."},
+        // 1,000 links over one range: gigabytes once wrapped, refused before any is built.
+        {"../ooxml/links-overlapping.xlsx", "The sheet's cells hold more text than a sheet can."},
         {nullptr, "Impossible d'ouvrir le fichier \"" + (dir.Path() / "traduction.xls").string() +
                       "\". No such file or directory"},
     };

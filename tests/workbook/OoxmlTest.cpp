@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "workbook/ReadOutcome.h"
 #include "workbook/ooxml/Formula.h"
@@ -122,6 +123,17 @@ TEST(OoxmlTest, HyperlinkTargetsFromRelationshipsAndLocations) {
               std::vector<uint32_t>({0, 2, 1, 3}));
     EXPECT_EQ(sheet.hyperlinks[4].target,
               "mailto:someone@example.com");  // mode not marked external
+}
+
+// A link that names no target, or a relationship that the part lacks, still covers its cells.
+TEST(OoxmlTest, HyperlinksWithoutATargetAreKept) {
+    const wb::Sheet sheet = Open("hyperlinks-no-target.xlsx").active;
+    ASSERT_EQ(sheet.hyperlinks.size(), 2u);
+    for (const wb::Hyperlink& link : sheet.hyperlinks) EXPECT_EQ(link.target, "");
+    const wb::Hyperlink& b2 = sheet.hyperlinks[0];
+    EXPECT_EQ(std::vector<uint32_t>({b2.firstRow, b2.firstCol, b2.lastRow, b2.lastCol}),
+              std::vector<uint32_t>({1, 1, 1, 1}));
+    EXPECT_EQ(sheet.hyperlinks[1].firstRow, 2u);
 }
 
 TEST(OoxmlTest, PrefixesNamespacesAndPartNameCase) {

@@ -207,7 +207,6 @@ public:
             if (!link.location.empty()) {
                 target += (target.empty() ? "" : "#") + link.location;
             }
-            if (target.empty()) continue;
             sheet.hyperlinks.push_back({std::min(first->row, last->row),
                                         std::min(first->col, last->col),
                                         std::max(first->row, last->row),
