@@ -430,6 +430,38 @@ private slots:
         QCOMPARE(h.form().Com_Grid.Cells(1, 2), longPath + "q");
     }
 
+    // A path of millions of characters from a hostile "config.ini": the grid draws a bounded
+    // start of it, marked as cut, so that repainting the grid at every tick stays cheap; the
+    // editor and the cell store keep it whole.
+    void gridShowsTheStartOfAHugeCellAndEditsItWhole() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        // Two-byte characters, so that a cut through the middle of one would show.
+        std::string hugePath;
+        for (int i = 0; i < 1000000; ++i) hugePath += "\xC3\xA9";
+        h.form().Com_Grid.SetCells(1, 1, hugePath);
+        auto* view = h.find<QTableView>("Com_Grid");
+        const QModelIndex path = view->model()->index(1, 1);
+        const QString shown = path.data(Qt::DisplayRole).toString();
+        QVERIFY2(shown.size() < 10000, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.size() > 1000);
+        QCOMPARE(shown.back(), QChar(0x2026));
+        QCOMPARE(shown.chopped(1), QString(shown.size() - 1, QChar(0xE9)));
+        QCOMPARE(path.data(Qt::EditRole).toString().size(), 1000000);
+
+        // A path of ordinary length shows whole.
+        h.form().Com_Grid.SetCells(1, 2, "/srv/images");
+        QCOMPARE(view->model()->index(2, 1).data().toString(), QString("/srv/images"));
+
+        view->setCurrentIndex(path);
+        view->edit(path);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text().size(), 1000000);
+    }
+
     void hiddenGridHoldsNoCellsOfItsOwn() {
         Harness h;
         QVERIFY(h.exposed());
