@@ -34,6 +34,15 @@ public:
         return editor;
     }
 
+    // The cell store follows the typing, so when a tick repaints the grid the editor's text is
+    // already the cell's: writing it back would put the cursor at the end and drop the
+    // selection in the middle of the user's typing.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && line->text() == index.data(Qt::EditRole).toString()) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
 private:
     TAdvStringGrid& grid_;
 };

@@ -408,6 +408,49 @@ private slots:
         QCOMPARE(f.Com_Grid.Cells(1, 1), folder);
     }
 
+    // Each tick colours the status cells, which repaints the grid while the user may be typing
+    // in the middle of a path: the cursor and the selection stay where the user put them.
+    void ticksLeaveTheCursorOfAnOpenCellEditorAlone() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        TForm1& f = h.form();
+        f.Com_Grid.SetCells(1, 1, "/srv/trace");
+        auto* view = h.find<QTableView>("Com_Grid");
+        const QModelIndex path = view->model()->index(1, 1);
+        view->setCurrentIndex(path);
+        view->edit(path);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setCursorPosition(4);
+        QTest::keyClicks(editor, "X");
+        QCOMPARE(f.Com_Grid.Cells(1, 1), "/srvX/trace");
+        editor->setSelection(1, 3);
+
+        int ticks = 0;
+        const TNotifyEvent tick = f.Timer1.OnTimer;
+        f.Timer1.OnTimer = [&](TObject* sender) {
+            tick(sender);
+            ++ticks;
+        };
+        h.window()->findChild<QTimer*>("Timer1")->setInterval(20);
+        QTRY_VERIFY(ticks >= 3);
+        QCOMPARE(f.Com_Grid.Colors(2, 1), clRed);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->selectedText(), QString("srv"));
+        editor->setCursorPosition(5);
+        QTRY_VERIFY(ticks >= 6);
+        QCOMPARE(editor->cursorPosition(), 5);
+        QTest::keyClicks(editor, "Y");
+        QCOMPARE(f.Com_Grid.Cells(1, 1), "/srvXY/trace");
+        QCOMPARE(editor->text(), QString("/srvXY/trace"));
+        const QPointer<QLineEdit> closing(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!closing);
+        QCOMPARE(f.Com_Grid.Cells(1, 1), "/srvXY/trace");
+    }
+
     void gridCellEditorTakesPathsOfAnyLength() {
         Harness h;
         QVERIFY(h.exposed());
@@ -460,6 +503,10 @@ private slots:
         auto* editor = view->findChild<QLineEdit*>();
         QVERIFY(editor);
         QCOMPARE(editor->text().size(), 1000000);
+        const QPointer<QLineEdit> closing(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!closing);
+        QCOMPARE(h.form().Com_Grid.Cells(1, 1), hugePath);
     }
 
     void hiddenGridHoldsNoCellsOfItsOwn() {
