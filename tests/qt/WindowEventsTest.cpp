@@ -319,6 +319,27 @@ private slots:
         QCOMPARE(h.form().Memo2.Lines.Lines(), std::vector<std::string>{"a"});
     }
 
+    // "Validez" puts a value of millions of characters without a blank, from a hostile
+    // "config.ini", into the preview. Searching each row of it for a blank to break at took
+    // time that grows with the square of its length (half a minute for 2 MB); such a line is
+    // wrapped anywhere, and ordinary texts still break at their blanks.
+    void previewWrapsAHugeLineAnywhere() {
+        Harness h;
+        QVERIFY(h.exposed());
+        auto* memo = h.find<QPlainTextEdit>("Memo2");
+        QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        h.form().Memo2.Clear();
+        h.form().Memo2.Lines.Append("[Main]");
+        h.form().Memo2.Lines.Append("Prefix=" + std::string(1000000, 'y'));
+        QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(memo->toPlainText().size(), 1000015);
+
+        h.form().Memo2.Clear();
+        h.form().Memo2.Lines.Append("[Main]");
+        QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(memo->toPlainText(), QString("[Main]\n"));
+    }
+
     void gridShowsTheModelAndTakesEditsOfFreeCells() {
         Harness h;
         QVERIFY(h.exposed());
