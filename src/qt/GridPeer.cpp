@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
+#include <string>
 
 #include "qt/LineEditLimit.h"
 #include "qt/Look.h"
@@ -33,9 +34,32 @@ public:
         return editor;
     }
 
+    // The cell store follows the typing, so when a tick repaints the grid the editor's text is
+    // already the cell's: writing it back would put the cursor at the end and drop the
+    // selection in the middle of the user's typing.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && line->text() == index.data(Qt::EditRole).toString()) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
 private:
     TAdvStringGrid& grid_;
 };
+
+// A cell shows its text on one line, cut to the column's width. Laying out the whole of a
+// path of millions of characters, as a hostile "config.ini" may give, on every paint of the
+// grid would hold the window for seconds at each tick; a few thousand characters fill the
+// widest column many times over. The editor still gets the whole text.
+constexpr size_t kShownBytes = 4096;
+
+QString ShownCellText(const std::string& text) {
+    if (text.size() <= kShownBytes) return ToScreenText(text);
+    size_t end = kShownBytes;
+    // Never through the middle of a UTF-8 sequence.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return ToScreenText(text.substr(0, end)) + QChar(0x2026);
+}
 
 }  // namespace
 
@@ -59,6 +83,7 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     const int col = index.column(), row = index.row();
     switch (role) {
         case Qt::DisplayRole:
+            return ShownCellText(grid_.Cells(col, row));
         case Qt::EditRole:
             return ToScreenText(grid_.Cells(col, row));
         case Qt::BackgroundRole: {

@@ -2,10 +2,28 @@
 
 #include <QGridLayout>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "qt/Look.h"
 
 namespace qtview {
+
+namespace {
+
+// Wrapping at blanks searches each row of a line for one to break at, which takes time that
+// grows with the square of the length of a line without blanks: half a minute for a value of
+// 2 MB from a hostile "config.ini". Beyond this length a line is wrapped anywhere, in linear
+// time; where a row breaks in so long a line matters little.
+constexpr size_t kWrapAtBlanksUpTo = 10000;
+
+bool HasLineLongerThan(const std::vector<std::string>& lines, size_t length) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [length](const std::string& line) { return line.size() > length; });
+}
+
+}  // namespace
 
 LabelPeer::LabelPeer(TLabel& label, QWidget* parent)
     : ControlPeer(label, new QLabel(parent)),
@@ -150,7 +168,6 @@ void MemoPeer::Show(TChange what, int, int) {
 
 void MemoPeer::ShowAll() {
     edit_->setLineWrapMode(model_.WordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const Qt::ScrollBarPolicy bars =
         model_.ScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
     edit_->setHorizontalScrollBarPolicy(bars);
@@ -163,7 +180,12 @@ void MemoPeer::Flush() {
     if (!stale_) return;
     stale_ = false;
     const QSignalBlocker blocker(edit_);
+    // Wrapping anywhere while the text changes, so that neither the old text nor the new one
+    // is laid out at blanks when it holds a huge line.
+    edit_->setWordWrapMode(QTextOption::WrapAnywhere);
     edit_->setPlainText(ToScreenText(model_.Lines.Text()));
+    if (!HasLineLongerThan(model_.Lines.Lines(), kWrapAtBlanksUpTo))
+        edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 }  // namespace qtview

@@ -319,6 +319,27 @@ private slots:
         QCOMPARE(h.form().Memo2.Lines.Lines(), std::vector<std::string>{"a"});
     }
 
+    // "Validez" puts a value of millions of characters without a blank, from a hostile
+    // "config.ini", into the preview. Searching each row of it for a blank to break at took
+    // time that grows with the square of its length (half a minute for 2 MB); such a line is
+    // wrapped anywhere, and ordinary texts still break at their blanks.
+    void previewWrapsAHugeLineAnywhere() {
+        Harness h;
+        QVERIFY(h.exposed());
+        auto* memo = h.find<QPlainTextEdit>("Memo2");
+        QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        h.form().Memo2.Clear();
+        h.form().Memo2.Lines.Append("[Main]");
+        h.form().Memo2.Lines.Append("Prefix=" + std::string(1000000, 'y'));
+        QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(memo->toPlainText().size(), 1000015);
+
+        h.form().Memo2.Clear();
+        h.form().Memo2.Lines.Append("[Main]");
+        QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QCOMPARE(memo->toPlainText(), QString("[Main]\n"));
+    }
+
     void gridShowsTheModelAndTakesEditsOfFreeCells() {
         Harness h;
         QVERIFY(h.exposed());
@@ -408,6 +429,49 @@ private slots:
         QCOMPARE(f.Com_Grid.Cells(1, 1), folder);
     }
 
+    // Each tick colours the status cells, which repaints the grid while the user may be typing
+    // in the middle of a path: the cursor and the selection stay where the user put them.
+    void ticksLeaveTheCursorOfAnOpenCellEditorAlone() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        TForm1& f = h.form();
+        f.Com_Grid.SetCells(1, 1, "/srv/trace");
+        auto* view = h.find<QTableView>("Com_Grid");
+        const QModelIndex path = view->model()->index(1, 1);
+        view->setCurrentIndex(path);
+        view->edit(path);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setCursorPosition(4);
+        QTest::keyClicks(editor, "X");
+        QCOMPARE(f.Com_Grid.Cells(1, 1), "/srvX/trace");
+        editor->setSelection(1, 3);
+
+        int ticks = 0;
+        const TNotifyEvent tick = f.Timer1.OnTimer;
+        f.Timer1.OnTimer = [&](TObject* sender) {
+            tick(sender);
+            ++ticks;
+        };
+        h.window()->findChild<QTimer*>("Timer1")->setInterval(20);
+        QTRY_VERIFY(ticks >= 3);
+        QCOMPARE(f.Com_Grid.Colors(2, 1), clRed);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->selectedText(), QString("srv"));
+        editor->setCursorPosition(5);
+        QTRY_VERIFY(ticks >= 6);
+        QCOMPARE(editor->cursorPosition(), 5);
+        QTest::keyClicks(editor, "Y");
+        QCOMPARE(f.Com_Grid.Cells(1, 1), "/srvXY/trace");
+        QCOMPARE(editor->text(), QString("/srvXY/trace"));
+        const QPointer<QLineEdit> closing(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!closing);
+        QCOMPARE(f.Com_Grid.Cells(1, 1), "/srvXY/trace");
+    }
+
     void gridCellEditorTakesPathsOfAnyLength() {
         Harness h;
         QVERIFY(h.exposed());
@@ -428,6 +492,42 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!closing);
         QCOMPARE(h.form().Com_Grid.Cells(1, 2), longPath + "q");
+    }
+
+    // A path of millions of characters from a hostile "config.ini": the grid draws a bounded
+    // start of it, marked as cut, so that repainting the grid at every tick stays cheap; the
+    // editor and the cell store keep it whole.
+    void gridShowsTheStartOfAHugeCellAndEditsItWhole() {
+        Harness h;
+        QVERIFY(h.exposed());
+        h.chooseLanguage(0);
+        h.typeCount("1");
+        // Two-byte characters, so that a cut through the middle of one would show.
+        std::string hugePath;
+        for (int i = 0; i < 1000000; ++i) hugePath += "\xC3\xA9";
+        h.form().Com_Grid.SetCells(1, 1, hugePath);
+        auto* view = h.find<QTableView>("Com_Grid");
+        const QModelIndex path = view->model()->index(1, 1);
+        const QString shown = path.data(Qt::DisplayRole).toString();
+        QVERIFY2(shown.size() < 10000, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.size() > 1000);
+        QCOMPARE(shown.back(), QChar(0x2026));
+        QCOMPARE(shown.chopped(1), QString(shown.size() - 1, QChar(0xE9)));
+        QCOMPARE(path.data(Qt::EditRole).toString().size(), 1000000);
+
+        // A path of ordinary length shows whole.
+        h.form().Com_Grid.SetCells(1, 2, "/srv/images");
+        QCOMPARE(view->model()->index(2, 1).data().toString(), QString("/srv/images"));
+
+        view->setCurrentIndex(path);
+        view->edit(path);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text().size(), 1000000);
+        const QPointer<QLineEdit> closing(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!closing);
+        QCOMPARE(h.form().Com_Grid.Cells(1, 1), hugePath);
     }
 
     void hiddenGridHoldsNoCellsOfItsOwn() {
