@@ -76,7 +76,16 @@ class LinkedFill {
 public:
     LinkedFill(std::vector<wb::CellText>& cells, const std::vector<LinkSpan>& spans, int startCol,
                int startRow)
-        : cells_(cells), spans_(spans), startCol_(startCol), startRow_(startRow) {}
+        : cells_(cells),
+          spans_(spans),
+          byStart_(spans.size()),
+          startCol_(startCol),
+          startRow_(startRow) {
+        std::iota(byStart_.begin(), byStart_.end(), 0u);
+        std::stable_sort(byStart_.begin(), byStart_.end(), [&](uint32_t a, uint32_t b) {
+            return spans_[a].firstRow < spans_[b].firstRow;
+        });
+    }
 
     std::vector<TAdvStringGrid::TCell> Build() {
         // A first pass only counts, so that the cells are stored in one block of their size.
@@ -89,13 +98,9 @@ public:
     }
 
 private:
+    static constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+
     void Sweep() {
-        std::vector<uint32_t> byStart(spans_.size());
-        std::iota(byStart.begin(), byStart.end(), 0u);
-        std::stable_sort(byStart.begin(), byStart.end(), [&](uint32_t a, uint32_t b) {
-            return spans_[a].firstRow < spans_[b].firstRow;
-        });
-        constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
         size_t nextStart = 0, t = 0;
         uint64_t row = 0;
         std::vector<uint32_t> active;
@@ -104,12 +109,12 @@ private:
             if (active.empty()) {
                 const uint64_t nextCell = t < cells_.size() ? cells_[t].row : kNone;
                 const uint64_t nextLink =
-                    nextStart < byStart.size() ? spans_[byStart[nextStart]].firstRow : kNone;
+                    nextStart < byStart_.size() ? spans_[byStart_[nextStart]].firstRow : kNone;
                 row = std::min(nextCell, nextLink);
                 if (row == kNone) break;
             }
-            while (nextStart < byStart.size() && spans_[byStart[nextStart]].firstRow == row)
-                active.push_back(byStart[nextStart++]);
+            while (nextStart < byStart_.size() && spans_[byStart_[nextStart]].firstRow == row)
+                active.push_back(byStart_[nextStart++]);
             size_t end = t;
             while (end < cells_.size() && cells_[end].row == row) ++end;
             Row(static_cast<uint32_t>(row), active, t, end);
@@ -132,7 +137,6 @@ private:
         }
         std::sort(edges_.begin(), edges_.end(),
                   [](const Edge& a, const Edge& b) { return a.col < b.col; });
-        constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
         std::set<uint32_t> covering;
         size_t openSize = 0;
         size_t e = 0;
@@ -189,6 +193,7 @@ private:
 
     std::vector<wb::CellText>& cells_;
     const std::vector<LinkSpan>& spans_;
+    std::vector<uint32_t> byStart_;  // the spans in the order of their first rows
     const int startCol_, startRow_;
     std::vector<Edge> edges_;
     bool counting_ = false;
