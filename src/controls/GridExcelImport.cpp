@@ -220,21 +220,10 @@ void TAdvGridExcelImport::Import(const std::string& fileName) {
 void TAdvGridExcelImport::Fill(wb::Sheet sheet) {
     if (!Grid) return;
     std::vector<wb::CellText>& cells = sheet.cells;
-    const auto byPosition = [](const wb::CellText& a, const wb::CellText& b) {
-        return a.row != b.row ? a.row < b.row : a.col < b.col;
-    };
-    if (!std::is_sorted(cells.begin(), cells.end(), byPosition))
-        std::stable_sort(cells.begin(), cells.end(), byPosition);
-    // A cell given twice keeps its later text, as writing it twice would.
-    size_t kept = 0;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].row >= sheet.lastRow || cells[i].col >= sheet.lastCol) continue;
-        if (kept > 0 && cells[kept - 1].row == cells[i].row && cells[kept - 1].col == cells[i].col)
-            --kept;
-        if (kept != i) cells[kept] = std::move(cells[i]);
-        ++kept;
-    }
-    cells.resize(kept);
+    std::erase_if(cells, [&](const wb::CellText& cell) {
+        return cell.row >= sheet.lastRow || cell.col >= sheet.lastCol;
+    });
+    wb::OrderCells(cells);
 
     // The table's size after the import bounds the links, not the sheet's used range.
     const int64_t rows =

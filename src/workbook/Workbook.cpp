@@ -41,6 +41,26 @@ Workbook ReadCompoundFile(std::span<const std::byte> data) {
 
 }  // namespace
 
+void SortCells(std::vector<CellText>& cells) {
+    const auto before = [](const CellText& a, const CellText& b) {
+        return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
+}
+
+void OrderCells(std::vector<CellText>& cells) {
+    SortCells(cells);
+    size_t kept = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (kept > 0 && cells[kept - 1].row == cells[i].row && cells[kept - 1].col == cells[i].col)
+            --kept;
+        if (kept != i) cells[kept] = std::move(cells[i]);
+        ++kept;
+    }
+    cells.resize(kept);
+}
+
 Workbook ReadWorkbook(std::span<const std::byte> data) {
     if (data.empty()) throw rtl::EWorkbookError::ZeroBytes();
     if (CompoundFile::HasSignature(data)) return ReadCompoundFile(data);

@@ -33,6 +33,14 @@ struct Sheet {
     std::vector<Hyperlink> hyperlinks;
 };
 
+// Puts `cells` in row, then column order, keeping the order of cells at the same position.
+// Writers store cells in order, so only a list that is not gets sorted.
+void SortCells(std::vector<CellText>& cells);
+
+// The same, with each position once: a cell given twice keeps its later text, as writing it
+// twice would. The list is compacted where it lies.
+void OrderCells(std::vector<CellText>& cells);
+
 struct Workbook {
     std::vector<std::string> sheetNames;  // every sheet in workbook order (empty for BIFF2-4)
     size_t activeIndex = 0;               // position of the active sheet in that order

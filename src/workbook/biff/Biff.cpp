@@ -785,24 +785,8 @@ private:
     }
 
     void Finish(Sheet& sheet) {
-        const auto before = [](const CellText& a, const CellText& b) {
-            return Key(a.row, a.col) < Key(b.row, b.col);
-        };
-        // Writers store cells in order; only a stream that does not is sorted.
-        if (!std::is_sorted(cells_.begin(), cells_.end(), before)) {
-            std::stable_sort(cells_.begin(), cells_.end(), before);
-        }
-        // A cell written twice shows its last record; the list is compacted where it lies.
-        size_t kept = 0;
-        for (size_t i = 0; i < cells_.size(); ++i) {
-            if (kept > 0 && !before(cells_[kept - 1], cells_[i])) {
-                cells_[kept - 1] = std::move(cells_[i]);
-            } else {
-                if (kept != i) cells_[kept] = std::move(cells_[i]);
-                ++kept;
-            }
-        }
-        cells_.resize(kept);
+        // A cell written twice shows its last record.
+        OrderCells(cells_);
         for (const auto& c : cells_) {
             sheet.lastRow = std::max(sheet.lastRow, c.row + 1);
             sheet.lastCol = std::max(sheet.lastCol, c.col + 1);

@@ -179,12 +179,7 @@ public:
             cells_.resize(kept);
         }
 
-        const auto byPosition = [](const CellText& a, const CellText& b) {
-            return a.row != b.row ? a.row < b.row : a.col < b.col;
-        };
-        if (!std::is_sorted(cells_.begin(), cells_.end(), byPosition)) {
-            std::stable_sort(cells_.begin(), cells_.end(), byPosition);
-        }
+        SortCells(cells_);
         for (const CellText& cell : cells_) {
             sheet.lastRow = std::max(sheet.lastRow, cell.row + 1);
             sheet.lastCol = std::max(sheet.lastCol, cell.col + 1);
