@@ -29,18 +29,28 @@ void TAdvStringGrid::SetColWidths(int col, int width) {
     Notify(TChange::ColWidth, col);
 }
 
+namespace {
+
+// Where the cell of `key` is, or would be inserted, in a store kept in key order.
+template <class Cells>
+auto Position(Cells& cells, uint64_t key) {
+    return std::lower_bound(
+        cells.begin(), cells.end(), key,
+        [](const TAdvStringGrid::TCell& cell, uint64_t k) { return cell.key < k; });
+}
+
+}  // namespace
+
 const TAdvStringGrid::TCell* TAdvStringGrid::Find(int col, int row) const {
     const uint64_t key = Key(col, row);
-    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                               [](const TCell& cell, uint64_t k) { return cell.key < k; });
+    auto it = Position(cells_, key);
     return it != cells_.end() && it->key == key ? &*it : nullptr;
 }
 
 TAdvStringGrid::TCell& TAdvStringGrid::At(int col, int row) {
     const uint64_t key = Key(col, row);
     if (cells_.empty() || cells_.back().key < key) return cells_.emplace_back(col, row, "");
-    auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
-                               [](const TCell& cell, uint64_t k) { return cell.key < k; });
+    auto it = Position(cells_, key);
     if (it == cells_.end() || it->key != key) it = cells_.insert(it, TCell(col, row, ""));
     return *it;
 }
