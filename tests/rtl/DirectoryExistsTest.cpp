@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "rtl/FileSystem.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -67,18 +67,14 @@ TEST_F(DirectoryExists, AnswersByWhatTheNameLeadsTo) {
 }
 
 // Root passes every permission check, so the question goes to a child that gave up its
-// privileges; the child's exit code is the answer (2: could not drop them).
+// privileges: 1 or 0, the answer; 2, the privileges could not be dropped; -1, the child failed.
 int AskWithoutPrivileges(const std::string& name) {
-    if (::geteuid() != 0) return rtl::DirectoryExists(name) ? 1 : 0;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        ::_exit(rtl::DirectoryExists(name) ? 1 : 0);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    testsupport::ChildSetup unprivileged;
+    unprivileged.unprivileged = true;
+    const testsupport::ChildOutcome outcome = testsupport::RunInChild(
+        unprivileged, [&] { return std::string(rtl::DirectoryExists(name) ? "1" : "0"); });
+    if (!outcome.skipped.empty()) return 2;
+    return outcome.report == "1" ? 1 : outcome.report == "0" ? 0 : -1;
 }
 
 TEST_F(DirectoryExists, ANameThatCannotBeSearchedCountsAsAFolder) {
