@@ -14,10 +14,6 @@ const char* const kWarningLine1 =
     "        WARNING!!! Open app only on the destination machine and on the dedicated disk.";
 const char* const kWarningLine2 = "                                   (check instructions)";
 
-QString ShippedWorkbook() {
-    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/traduction.xls");
-}
-
 // Widgets on the screen must be exactly the controls that are on view in the model.
 void VerifyOnViewMatchesModel(const Harness& h, const TWinControl& container) {
     for (TControl* c : container.Controls()) {

@@ -11,10 +11,6 @@
 
 namespace {
 
-QString ShippedWorkbook() {
-    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/traduction.xls");
-}
-
 // About 1 MiB of lines that each change the language again; `lines` of them after "[Main]".
 void WriteAlternatingLanguages(const QDir& dir, int lines) {
     QFile config(dir.filePath("config.ini"));

@@ -55,6 +55,11 @@ inline void QuietOffscreenNoise() {
         });
 }
 
+// The translation workbook that ships with the tool.
+inline QString ShippedWorkbook() {
+    return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../data/traduction.xls");
+}
+
 // Counts the events of one kind that a widget receives.
 class EventCounter : public QObject {
 public:
