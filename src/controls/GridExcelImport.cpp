@@ -203,14 +203,6 @@ private:
 
 }  // namespace
 
-std::string ImportCellText(std::string_view text) {
-    const std::string_view trimmed = Trimmed(text);
-    std::string out;
-    out.reserve(DeliveredSize(trimmed));
-    AppendDelivered(out, trimmed);
-    return out;
-}
-
 void TAdvGridExcelImport::Import(const std::string& fileName) {
     // The file's bytes go before the table is filled.
     wb::Sheet sheet = wb::ReadWorkbook(rtl::ReadWholeFile(fileName)).active;

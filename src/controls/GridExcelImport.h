@@ -21,7 +21,3 @@ public:
     // what a sheet may hold.
     void Fill(wb::Sheet sheet);
 };
-
-// A cell's text as the table holds it: every line break (CR LF, CR or LF) as CR LF, then
-// U+0000 to U+0020 removed from both ends.
-std::string ImportCellText(std::string_view text);

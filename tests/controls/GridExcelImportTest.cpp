@@ -9,7 +9,18 @@
 
 namespace {
 
-TEST(ImportCellText, BreaksBecomeCrLfThenControlsAndBlanksAreTrimmed) {
+class FillTest : public testing::Test {
+protected:
+    void SetUp() override {
+        grid.SetColCount(5);
+        grid.SetRowCount(10);
+        import.Grid = &grid;
+    }
+    TAdvStringGrid grid{"AdvStringGrid1"};
+    TAdvGridExcelImport import{"AdvGridExcelImport1"};
+};
+
+TEST_F(FillTest, BreaksBecomeCrLfThenControlsAndBlanksAreTrimmed) {
     struct Case {
         const char* stored;
         const char* delivered;
@@ -26,19 +37,13 @@ TEST(ImportCellText, BreaksBecomeCrLfThenControlsAndBlanksAreTrimmed) {
         {"\n\n", ""},
         {"é ", "é"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ImportCellText(c.stored), c.delivered) << c.stored;
+    wb::Sheet sheet;
+    sheet.lastCol = 1;
+    for (const Case& c : cases) sheet.cells.push_back({sheet.lastRow++, 0, c.stored});
+    import.Fill(sheet);
+    for (int row = 0; const Case& c : cases)
+        EXPECT_EQ(grid.Cells(0, row++), c.delivered) << c.stored;
 }
-
-class FillTest : public testing::Test {
-protected:
-    void SetUp() override {
-        grid.SetColCount(5);
-        grid.SetRowCount(10);
-        import.Grid = &grid;
-    }
-    TAdvStringGrid grid{"AdvStringGrid1"};
-    TAdvGridExcelImport import{"AdvGridExcelImport1"};
-};
 
 TEST_F(FillTest, SizesFromTheLastUsedRowAndColumn) {
     struct Case {
